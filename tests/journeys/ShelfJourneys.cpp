@@ -775,7 +775,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryScreen, ShelfLooks,
     testing::Values(std::pair{QSize(320, 480), Language::Chinese}, std::pair{QSize(320, 480), Language::English},
                     std::pair{QSize(320, 568), Language::English}, std::pair{QSize(375, 667), Language::Chinese},
-                    std::pair{QSize(414, 736), Language::English}, std::pair{QSize(1280, 2000), Language::Chinese}));
+                    std::pair{QSize(375, 667), Language::English}, std::pair{QSize(414, 736), Language::English},
+                    std::pair{QSize(1280, 2000), Language::Chinese}));
 
 TEST(ShelfJourney, EveryStateHasItsTextsAndPicturesInBothLanguages) {
     const auto tour = [](const QString& name) {
