@@ -32,6 +32,14 @@ bool openCover(App& app, const QString& bookID) {
     return waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }) && page::waitFor("header");
 }
 
+// The store's tab, whose home page the server refuses.
+bool openFailingStore(App& app) {
+    app.server.fail("/store/home", 503);
+    app.launch();
+    app.tapTab(RootTab::BookStore);
+    return app.shows("StringRetry");
+}
+
 TEST(BookStoreJourney, FindsABookAddsItAndReadsIt) {
     App app;
     app.launch();
@@ -85,10 +93,7 @@ TEST(BookStoreJourney, FindsABookAddsItAndReadsIt) {
 
 TEST(BookStoreJourney, ShowsTheErrorViewUntilThePageComes) {
     App app;
-    app.server.fail("/store/home", 503);
-    app.launch();
-    app.tapTab(RootTab::BookStore);
-    ASSERT_TRUE(app.shows("StringRetry"));
+    ASSERT_TRUE(openFailingStore(app));
     page::screenshot("store-error");
 
     app.server.hold("/store/home");
@@ -115,10 +120,7 @@ TEST(BookStoreJourney, TheErrorMessageKeepsClearOfTheEdgesOfASmallEnglishScreen)
     Device::setProfile({.screenSize = {320, 568}});
     setLanguage(Language::English);
     App app;
-    app.server.fail("/store/home", 503);
-    app.launch();
-    app.tapTab(RootTab::BookStore);
-    ASSERT_TRUE(app.shows("StringRetry"));
+    ASSERT_TRUE(openFailingStore(app));
     ui::screenshot("store-error-small");
     auto* message = ui::find<Label>(localized("StringToastNotReachableError"));
     ASSERT_TRUE(message);
