@@ -17,12 +17,15 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <span>
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -397,6 +400,19 @@ QString Store::start() {
                        "--use-salvaged` was stopped on its way, run it again; otherwise put the database back, or move "
                        "those files away to start with no data")
             .arg(m_path, beside.join(", "), m_directory);
+    // A start makes its database whole under a name of its own, so a database shorter than its header, with no frame
+    // of a log to fill it, was cut short by the disk: served, it would be a new and empty one.
+    constexpr qint64 kHeaderBytes = 100;
+    constexpr qint64 kLogHeaderBytes = 32;
+    if (file.exists() && file.size() < kHeaderBytes && QFileInfo(m_path + "-wal").size() <= kLogHeaderBytes)
+        return refusalOfDamage(QString("%1 holds %2 bytes, less than the header of a database, and no log: it was cut "
+                                       "short")
+                                   .arg(m_path)
+                                   .arg(file.size()));
+    if (!file.exists()) {
+        if (QString refusal = makeNew(); !refusal.isEmpty())
+            return refusal;
+    }
     std::optional<QString> leftOut;
     if (const std::optional<QString> damage = damageBeforeOpening(m_path, &leftOut))
         return refusalOfDamage(*damage);
@@ -601,6 +617,40 @@ void Store::connect() {
 
 bool Store::addDigest(SqliteConnection& connection) {
     return connection.addDigest("record_digest", -1, recordDigest);
+}
+
+// The tables of a new database, written whole under a name of the server's own and only then given the database's
+// name: a start killed on the way leaves no file of that name, and the next start makes it again.
+QString Store::makeNew() {
+    const QString making = m_path + ".new";
+    const auto removeMaking = [&] {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            ::unlink(QFile::encodeName(making + suffix).constData());
+    };
+    removeMaking();
+    bool isMade = false;
+    {
+        SqliteConnection made(making);
+        // In write-ahead mode already, which the file's header keeps: a database given its name is never switched
+        // to it through a journal that a start killed on the way would leave beside it.
+        const auto mode = made.run("PRAGMA journal_mode = WAL");
+        isMade = mode && mode == SqliteConnection::Rows{{"wal"}} && made.run("PRAGMA synchronous = FULL") &&
+                 made.run(kDefinition) && made.run(kLedgerDefinition);
+    }
+    const int descriptor = ::open(QFile::encodeName(making).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    isMade = isMade && descriptor >= 0 && ::fsync(descriptor) == 0;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!isMade || std::rename(QFile::encodeName(making).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        removeMaking();
+        return QString("%1 cannot be made: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (const int directory = ::open(QFile::encodeName(m_directory).constData(), O_RDONLY | O_CLOEXEC);
+        directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
+    return {};
 }
 
 QString Store::open() {

@@ -100,6 +100,7 @@ private:
     QString start();
     // What a look at a private copy of the database finds wrong, in the words of a refusal.
     QString survey();
+    QString makeNew();
     QString open();
     QString addChecks();
     QString takeInCollectionFiles();
