@@ -92,8 +92,8 @@ const Kind kMoney[MoneyCheck::kKinds] = {
      .parts = 4,
      .collection = "bought",
      .takenIn = "SELECT r.id || '/' || c.value, '{}' FROM records AS r, json_each(r.body, '$.chapters') AS c WHERE "
-                "r.collection = 'purchases' UNION ALL SELECT id || '/*', '{}' FROM records WHERE collection = "
-                "'purchases' AND json_extract(body, '$.wholeBook') IS 1"},
+                "r.collection = 'purchases' AND json_type(r.body, '$.chapters') = 'array' UNION ALL SELECT id || '/*', "
+                "'{}' FROM records WHERE collection = 'purchases' AND json_extract(body, '$.wholeBook') IS 1"},
     {.what = "the partner purchase",
      .rows = "SELECT r.id, r.body FROM records AS r WHERE r.collection = 'partnerBought'",
      .ledger = "SELECT id, '', time FROM ledger WHERE collection = 'partnerBought'",
@@ -101,8 +101,8 @@ const Kind kMoney[MoneyCheck::kKinds] = {
      .whole = "whole",
      .collection = "partnerBought",
      .takenIn = "SELECT r.id || '|' || c.value, '{}' FROM records AS r, json_each(r.body, '$.chapters') AS c WHERE "
-                "r.collection = 'partnerBought' UNION ALL SELECT id || '|*', '{}' FROM records WHERE collection = "
-                "'partnerBought' AND json_extract(body, '$.whole') IS 1"},
+                "r.collection = 'partnerBought' AND json_type(r.body, '$.chapters') = 'array' UNION ALL SELECT id || "
+                "'|*', '{}' FROM records WHERE collection = 'partnerBought' AND json_extract(body, '$.whole') IS 1"},
 };
 
 QByteArrayView textAt(sqlite3_stmt* row, int column) {

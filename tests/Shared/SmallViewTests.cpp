@@ -9,6 +9,19 @@ namespace pelio {
 namespace {
 
 TEST(RetryView, TakesNoTapUntilItsTurnIsOver) {
+    // Title and icon stand together in the middle, an empty title leaving the icon alone there.
+    for (const QString& title : {QString("加载失败，点击重试"), QString()}) {
+        auto* view = ui::mainWindow()->add<PLVRetryView>(QRectF(0, 0, 100, 30), title);
+        const QRectF icon = view->refreshIcon()->frame();
+        EXPECT_EQ(icon.size(), QSizeF(16, 16));
+        EXPECT_EQ(icon.y(), 7);
+        const double titleWidth = icon.x() - (100 - icon.right());
+        EXPECT_EQ(titleWidth, title.isEmpty() ? 0 : std::ceil(titleWidth)) << "in whole points";
+        if (title.isEmpty())
+            EXPECT_EQ(icon.x(), 42);
+        delete view;
+    }
+
     auto* retry = ui::mainWindow()->add<PLVRetryView>(QRectF(0, 100, 375, 20), "加载失败，点击重试");
     int retries = 0;
     QObject::connect(retry, &PLVRetryView::retryClick, [&] { ++retries; });

@@ -597,7 +597,8 @@ TEST(SignInJourneys, TheGuidesSeedLandsWhereTheSeedlingStands) {
 }
 
 // The card and the launch chain's pop-ups never lie over one another: the card waits for the chain's pop-up to be
-// closed, and while the card is up the chain holds its own back.
+// closed, and while the card is up the chain holds its own back. A card that waits counts nothing: left for another
+// tab, it waits for the shelf, and only its showing marks the day.
 TEST(SignInJourneys, TheGuideWaitsForTheLaunchChainsPopUp) {
     App app;
     fixSignInTimeZone();
@@ -610,13 +611,33 @@ TEST(SignInJourneys, TheGuideWaitsForTheLaunchChainsPopUp) {
     bool chainShowing = true;
     PLVPopUpManager::shareInstance().addShowingCheck(chainPopUp.get(), [&] { return chainShowing; });
 
+    UserNotices& notices = PLVUserManager::sharedInstance().notices();
+
     PLVSignInNotices::sharedInstance().checkNoticeSignIn(true);
     step(3s);
     ui::settle();
     EXPECT_FALSE(ui::find("signIn.pop.card")) << "not over the chain's pop-up";
+    PLVSignInNotices::sharedInstance().checkNoticeSignIn(false);
+    EXPECT_NE(notices.shouldNoticeSignIn(true), SignInNotice::None) << "a card on its way is not yet shown";
+    app.tapTab(RootTab::BookStore);
+    chainShowing = false;
+    step(3s);
+    ui::settle();
+    EXPECT_FALSE(ui::find("signIn.pop.card")) << "not over the store";
+    EXPECT_NE(notices.shouldNoticeSignIn(true), SignInNotice::None);
+
+    chainShowing = true;
+    app.tapTab(RootTab::BookShelf);
+    step(3s);
+    ui::settle();
+    EXPECT_FALSE(ui::find("signIn.pop.card"));
     chainShowing = false;
     step(1s);
     ASSERT_TRUE(ui::waitForView("signIn.pop.card"));
+    ui::settle();
+    EXPECT_EQ(ui::findAll([](View* view) { return view->objectName() == "signIn.pop.card"; }).size(), 1)
+        << "three checks, one card";
+    EXPECT_EQ(notices.shouldNoticeSignIn(true), SignInNotice::None) << "shown, and counted";
     chainPopUp.reset();
     EXPECT_TRUE(PLVPopUpManager::shareInstance().isChainPopUpShowing()) << "the chain waits for the card";
     ui::tap("signIn.pop.close");

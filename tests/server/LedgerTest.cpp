@@ -372,7 +372,9 @@ TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
         {"users", R"({"9001": {"id": "9001", "phone": "13900000001", "nickName": "阿宁", "outsideIds": {}},
                       "9003": {"id": "9003", "outsideIds": {"3": "wx-1"}}})"},
         {"wallets", R"({"9001": {"hundredths": 12345}})"},
-        {"purchases", R"({"9001/300": {"chapters": ["3004", "3005"]}})"},
+        // A whole book kept with no list of chapters, as some older rows were.
+        {"purchases",
+         R"({"9001/300": {"chapters": ["3004", "3005"]}, "9001/400": {"chapters": null, "wholeBook": 1}})"},
         {"bills", R"({"9001": {"lines": [{"kind": "purchase", "order": 2, "beans": -10},
                                           {"kind": "recharge", "order": 1, "beans": 60}]}})"},
         {"buyLog", R"({"9001": {"purchases": [{"bookId": "300", "chapters": 1}, {"bookId": "700", "chapters": 2}]}})"},
@@ -390,6 +392,7 @@ TEST(ServerLedger, TakesInTheDataOfTheServerBeforeTheDatabase) {
         EXPECT_EQ(site.accounts().findByOutsideId("3", "wx-1").value_or(Account()).id, "9003");
         EXPECT_EQ(site.payments().balanceOf("9001"), 12345);
         EXPECT_TRUE(site.purchases().hasChapter("9001", "300", "3005"));
+        EXPECT_TRUE(site.purchases().hasBook("9001", "400"));
         const QJsonArray bill = billOf(site.store(), "9001");
         ASSERT_EQ(bill.size(), 2);
         EXPECT_EQ(bill[0]["kind"], "purchase") << "latest first";

@@ -143,6 +143,7 @@ TEST(CommentInputView, GrowsUpwardBelowTheMostHeightAndResetsToItsCreationFrame)
     bar->resetInputViewFrame();
     EXPECT_EQ(bar->frame(), made);
     EXPECT_EQ(text->frame().center().y(), PLVCommentInputView::kTopViewHeight / 2);
+    EXPECT_EQ(text->height(), 32) << "one line again";
 }
 
 } // namespace

@@ -20,7 +20,7 @@ namespace {
 
 constexpr Duration kSeedHop = 200ms;
 constexpr double kSeedDrop = 3;
-// How often, and how long at most, the card waits for a pop-up of the launch chain to be closed.
+// How often, and how long at most, the card waits for the shelf to be in view, clear of the launch chain's pop-ups.
 constexpr Duration kChainPoll = 500ms;
 constexpr Duration kChainPatience = 2min;
 
@@ -103,8 +103,9 @@ void PLVSignInNotices::doCheckNoticeSignIn(const PLVSignInPlantModel* model, boo
     else if (!wateredToday && guide != SignInNotice::None)
         popped = showSignInPop(false);
     // A day that has no guide to offer counts as the guide's. A guess made without the server's word does not: the
-    // guide waits for a check that reaches the server.
-    if (!popped && mayInvite && PLVAppInfoManager::sharedInstance().signGuidePageSwitch())
+    // guide waits for a check that reaches the server. Nor does a card that is up or still on its way: it counts itself
+    // once shown, and one that never comes leaves the day to the next check.
+    if (!popped && mayInvite && !m_isSignInGuideShowing && PLVAppInfoManager::sharedInstance().signGuidePageSwitch())
         notices().udpateAndSaveUserData(UserNoticeKind::SignInGuide);
 
     bool red = false;
@@ -126,7 +127,8 @@ bool PLVSignInNotices::showSignInPop(bool firstTime) {
 }
 
 void PLVSignInNotices::presentGuideWhenClear(bool firstTime, Duration waited) {
-    if (PLVPopUpManager::shareInstance().isChainPopUpShowing()) {
+    // The card belongs to the shelf: a pop-up of the chain, or a tab or screen it led to, is waited for alike.
+    if (PLVPopUpManager::shareInstance().isChainPopUpShowing() || !isShelfInView()) {
         if (waited >= kChainPatience) {
             m_isSignInGuideShowing = false;
             return;

@@ -33,7 +33,8 @@ public:
 private:
     PLVSignInNotices();
     void seedAnimationRunning(ImageView* seed);
-    // Shows the card once no pop-up of the launch chain covers the shelf; after a while of waiting it gives up.
+    // Shows the card once the shelf is in view and no pop-up of the launch chain covers it; after a while of waiting it
+    // gives up, leaving the day to the next check.
     void presentGuideWhenClear(bool firstTime, Duration waited);
     void presentGuide(bool firstTime);
 
