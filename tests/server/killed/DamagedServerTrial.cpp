@@ -1,13 +1,14 @@
 // The real server started on a few hundred damaged copies of a database that holds a real reader, who has recharged
 // four times at the store and twice by outside order, paid a partner recharge handed over to WeChat and bought a
-// chapter, beside neighbours of every size, each with its line in the ledger: bytes changed in
-// the headers of its trees, in their cell pointers, in the keys of its indexes, on the first page and in the schema;
-// links of trees and of overflow chains that loop; a free list that names pages in use; the file cut at any length;
-// leaf pages of an index swapped, a page copied over another, a row id changed; a page of the reader's money zeroed,
-// of another kind or emptied; a leaf of the records or of the ledger as it was before the last recharge; a leaf of the
-// one table over the other's root, or leaves of the two swapped; the header's page count or page size changed; frames
-// of the write-ahead log with a salt of another log, or with a byte changed, and the log's own header changed; the log
-// as it lay before the last recharge beside the newer file; a rollback journal left beside the file.
+// chapter, beside neighbours of every size, each with its line in the ledger: bytes changed in the headers of its
+// trees, in their cell pointers, in the keys of its indexes, on the first page and in the schema; links of trees and of
+// overflow chains that loop; a free list that names pages in use; the file cut at any length; leaf pages of an index
+// swapped, a page copied over another, a row id changed; a page of the reader's money zeroed, of another kind or
+// emptied; a leaf of the records or of the ledger as it was before the last recharge, or both the reader's wallet and
+// its newest line so; a leaf of the one table over the other's root, or leaves of the two swapped; the header's page
+// count or page size changed; frames of the write-ahead log with a salt of another log, or with a byte changed, and the
+// log's own header changed; the log as it lay before the last recharge beside the newer file; a rollback journal left
+// beside the file.
 // Each start either refuses, names the file and the way on and leaves every file as it was found, or serves every
 // record whole; no old receipt is credited again, and no start takes longer than ten seconds or meets a sanitizer.
 // After each refusal the operator salvages and starts on the copy: the reader's money sent again changes no balance,
@@ -500,6 +501,24 @@ const DamageKind kDamages[] = {
          const QByteArray recordLeaf = pageOf(pages.file, record);
          putPage(pages.file, record, pageOf(pages.file, line));
          putPage(pages.file, line, recordLeaf);
+     }},
+    // The reader's wallet and its newest lines as they were before the last recharge: the two agree, but the ledger's
+    // key index still names the newer line.
+    {"OlderWalletAndItsNewestLine", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const QByteArray& older = seeded().earlierFile;
+         QList<qsizetype> lines;
+         for (const qsizetype leaf : seeded().leaves["ledger"]) {
+             if (pageOf(older, leaf) != pageOf(pages.file, leaf) &&
+                 pageOf(pages.file, leaf).contains(("walletLines" + userId()).toUtf8()))
+                 lines.append(leaf);
+         }
+         EXPECT_FALSE(lines.isEmpty()) << "the last recharge changed a leaf of the reader's lines";
+         QList<qsizetype> pagesPutBack = tablePagesHolding(pages.file, {"wallets" + userId()});
+         if (!lines.isEmpty())
+             pagesPutBack.append(anyOf(lines, random));
+         for (const qsizetype page : pagesPutBack)
+             putPage(pages.file, page, pageOf(older, page));
      }},
     // The log as it lay beside the file before the last recharge, copied back beside the newer file.
     {"OlderLog", false, [](Pages& pages, QRandomGenerator&) { pages.log = seeded().earlier.log; }},
