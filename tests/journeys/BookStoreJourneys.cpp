@@ -182,6 +182,14 @@ TEST(BookStoreJourney, DownloadsAPreviewOnASmallEnglishScreen) {
     app.tapTab(RootTab::BookStore);
     ASSERT_TRUE(page::waitFor("#all-300"));
     page::screenshot("store-home-small");
+    // A name too long for its tile takes a second line before it is cut, and the authors under a strip stay in line.
+    EXPECT_TRUE(page::waitUntil(
+        "[...document.querySelectorAll('.tile h3')].every(name => name.scrollWidth <= name.clientWidth && "
+        "(name.scrollHeight <= name.clientHeight || name.clientHeight >= 2 * "
+        "parseFloat(getComputedStyle(name).lineHeight) - 1))"));
+    EXPECT_TRUE(
+        page::waitUntil("[...document.querySelectorAll('.strip')].every(strip => new Set([...strip.querySelectorAll("
+                        "'.tile p')].map(author => author.getBoundingClientRect().top)).size <= 1)"));
     // Every author's name is whole beside the tags, which move under it where the row is too narrow for both.
     page::evaluate("document.querySelector('#all-300').scrollIntoView()");
     EXPECT_TRUE(page::waitUntil("[...document.querySelectorAll('.facts .author')].every("
