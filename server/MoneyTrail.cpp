@@ -16,6 +16,8 @@ const QString kWalletLines = "walletLines";
 const QString kSalvages = "salvages";
 // Credits held back for the operator to review, under their kind and key.
 const QString kHeld = "heldCredits";
+// Wallets whose newest line a salvage could not keep, under their owner: what they hold is not known.
+const QString kUnproven = "unprovenWallets";
 
 QString collectionOf(MoneyTrail::Kind kind) {
     switch (kind) {
@@ -97,6 +99,11 @@ bool MoneyTrail::namesOwner(const QString& owner) {
 
 qint64 MoneyTrail::balanceOf(const QString& owner, const QJsonObject& wallet, qint64 start,
                              const std::function<bool()>& hasHistory) {
+    if (const QJsonObject unproven = m_store.get(kUnproven, owner); !unproven.isEmpty())
+        refuse(
+            QString("The wallet of %1 lost its newest line %2 in a salvage, so what it holds cannot be proven: it is "
+                    "not served until the operator sets it")
+                .arg(owner, unproven.value("line").toString()));
     const QList<Store::Entry> newest = m_store.appendedWithPrefix(kWalletLines, owner + u'/', true, 1);
     if (!wallet.isEmpty()) {
         // The row stands only where its newest line bears it out: a page of an older copy of the file holds a row

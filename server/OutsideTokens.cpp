@@ -1,8 +1,8 @@
 #include "server/OutsideTokens.h"
 
+#include "server/ServerKeys.h"
+
 #include "Platform/System/Clock.h"
-#include "Platform/System/PropertyList.h"
-#include "Platform/System/Resources.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -12,18 +12,11 @@ namespace pelio::server::OutsideTokens {
 
 namespace {
 
-constexpr const char* kSettings = "server/Sandboxes.plist";
-constexpr const char* kKeyName = "outsideAccountKey";
 // The id, the end, the device's tag, the token's own random part and the signature.
 constexpr int kParts = 5;
 
 QByteArray signingKey() {
-    static const QByteArray key = [] {
-        const QVariantMap settings = PropertyList::read(resourcePath(kSettings)).toMap();
-        if (!settings.contains(kKeyName))
-            reportMissingResource("setting", kKeyName);
-        return settings.value(kKeyName).toString().trimmed().toUtf8();
-    }();
+    static const QByteArray key = serverKey("outsideAccountKey");
     return key;
 }
 

@@ -3,6 +3,7 @@
 #include "server/MoneyTrail.h"
 
 #include "server/Protocol.h"
+#include "server/ServerKeys.h"
 
 #include "Platform/System/Clock.h"
 #include "Platform/System/Resources.h"
@@ -25,20 +26,24 @@ constexpr const char* kHandOffs = "partnerHandOffs";
 
 // What the hand-offs' ids are sealed with: the server's own, so that an id that no row names any more can still be
 // told for one that the server made.
-const QByteArray kHandOffSecret = "partner hand-offs 3c8e51f7";
+QByteArray handOffKey() {
+    static const QByteArray key = serverKey("partnerHandOffKey");
+    return key;
+}
 constexpr qsizetype kHandOffNumberSize = 1 + 32;
 constexpr qsizetype kHandOffSealSize = 16;
 
 QString handOffSeal(QStringView number) {
     return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(number.toUtf8(), kHandOffSecret, QCryptographicHash::Sha256)
+        QMessageAuthenticationCode::hash(number.toUtf8(), handOffKey(), QCryptographicHash::Sha256)
             .toHex()
             .left(kHandOffSealSize));
 }
 
 // Whether the server made the hand-off of this id, whether or not its row is still there.
 bool isSealedHandOff(const QString& orderId) {
-    return orderId.size() == kHandOffNumberSize + kHandOffSealSize && orderId.startsWith(u'H') &&
+    return !handOffKey().isEmpty() && orderId.size() == kHandOffNumberSize + kHandOffSealSize &&
+           orderId.startsWith(u'H') &&
            orderId.mid(kHandOffNumberSize) == handOffSeal(QStringView(orderId).first(kHandOffNumberSize));
 }
 

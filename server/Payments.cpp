@@ -3,6 +3,7 @@
 #include "CommonLibs/Utilities/Json.h"
 #include "server/Billing.h"
 #include "server/MoneyTrail.h"
+#include "server/ServerKeys.h"
 #include "server/SignIn.h"
 
 #include "Platform/System/Clock.h"
@@ -19,10 +20,17 @@ const QString kWallets = "wallets";
 const QString kCharges = "charges";
 const QString kCredited = "creditedReceipts";
 const QString kOutsideOrders = "outsideOrders";
-// The store's own secret: the app never sees it, so it cannot make a receipt up.
-const QByteArray kStoreSecret = "local store receipts 7f41c2d9";
+// The store's own key: the app never sees it, so it cannot make a receipt up.
+QByteArray storeKey() {
+    static const QByteArray key = serverKey("storeReceiptKey");
+    return key;
+}
+
 // What the payment server shares with WeChat Pay and Tolvex alone.
-const QByteArray kPaymentServicesSecret = "local payment services 52b9e0a6";
+QByteArray paymentServicesKey() {
+    static const QByteArray key = serverKey("paymentServicesKey");
+    return key;
+}
 
 } // namespace
 
@@ -72,7 +80,7 @@ std::optional<Payments::Receipt> Payments::verify(const QByteArray& bytes) const
     if (dot <= 0)
         return std::nullopt;
     const QByteArray content = QByteArray::fromBase64(bytes.left(dot));
-    if (bytes.mid(dot + 1) != signature(content).toHex())
+    if (storeKey().isEmpty() || bytes.mid(dot + 1) != signature(content).toHex())
         return std::nullopt;
     const QJsonObject object = QJsonDocument::fromJson(content).object();
     return Receipt{object["transactionId"].toString(), object["productId"].toString(), object["price"].toString(),
@@ -94,7 +102,7 @@ int Payments::creditedCount() {
 }
 
 QByteArray Payments::signature(const QByteArray& content) const {
-    return QMessageAuthenticationCode::hash(content, kStoreSecret, QCryptographicHash::Sha256);
+    return QMessageAuthenticationCode::hash(content, storeKey(), QCryptographicHash::Sha256);
 }
 
 QString Payments::createOutsideOrder(const QString& userId, const QString& itemId, qint64 hundredths,
@@ -113,8 +121,7 @@ QString Payments::createOutsideOrder(const QString& userId, const QString& itemI
 
 QString Payments::outsideOrderSeal(const QString& orderText) const {
     return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(orderText.toUtf8(), kPaymentServicesSecret, QCryptographicHash::Sha256)
-            .toHex());
+        QMessageAuthenticationCode::hash(orderText.toUtf8(), paymentServicesKey(), QCryptographicHash::Sha256).toHex());
 }
 
 QString Payments::payRequestText(const QJsonObject& payRequest) {
@@ -125,7 +132,7 @@ QString Payments::payRequestText(const QJsonObject& payRequest) {
 }
 
 bool Payments::hasOutsideOrderSeal(const QString& orderText, const QString& seal) const {
-    return !seal.isEmpty() && seal == outsideOrderSeal(orderText);
+    return !seal.isEmpty() && !paymentServicesKey().isEmpty() && seal == outsideOrderSeal(orderText);
 }
 
 QJsonObject Payments::outsideOrder(const QString& orderId) {

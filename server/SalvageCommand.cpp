@@ -7,6 +7,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Files.h"
 #include "server/Accounts.h"
+#include "server/FileChecks.h"
 #include "server/MoneyCheck.h"
 #include "server/Partner.h"
 #include "server/Purchases.h"
@@ -632,6 +633,53 @@ std::optional<QStringList> settleWalletsWithTheirLines(SqliteConnection& copy, C
     return settled;
 }
 
+// Each wallet whose line the copy lacks while something kept names it, newer than every line of the wallet that the
+// copy keeps, and whose row is lost or holds the balance of a kept line: the row is as old as that line, as when older
+// copies of the wallet's page and of the ledger's page lie in place of the newer ones, so the balance that it held is
+// not known. It is marked so that reading it fails as damaged, never served at an older balance. A row that holds a
+// balance of no kept line is newer than them all and stands. Taken before the wallets are settled with their lines.
+// What each is, for the report; nothing when the copy could not be written.
+std::optional<QStringList> markWalletsWhoseNewestLineWasLost(SqliteConnection& copy, CopyWriter& writer,
+                                                             const Losses& losses, const QString& stamp) {
+    QStringList marked;
+    if (!hasLedger(copy))
+        return marked;
+    const QString prefix = "walletLines ";
+    QMap<QString, QString> newestLost;
+    for (auto loss = losses.begin(); loss != losses.end(); ++loss) {
+        if (!loss.key().startsWith(prefix))
+            continue;
+        const QString line = loss.key().mid(prefix.size());
+        const QString owner = line.section(u'/', 0, -2);
+        if (!owner.isEmpty() && line > newestLost.value(owner))
+            newestLost[owner] = line;
+    }
+    const QString linesOf =
+        "FROM main.ledger WHERE collection = 'walletLines' AND id > ?1 || '/' AND id < ?1 || '/' || "
+        "char(1114111)";
+    for (auto lost = newestLost.begin(); lost != newestLost.end(); ++lost) {
+        const auto found = copy.run(
+            QString("SELECT (SELECT id %1 ORDER BY id DESC LIMIT 1), (SELECT json_extract(body, '$.hundredths') FROM "
+                    "main.records WHERE collection IN ('wallets', 'partnerWallets') AND id = ?1 AND json_valid(body) "
+                    "LIMIT 1) AS row, EXISTS (SELECT 1 %1 AND json_valid(body) AND json_extract(body, '$.balance') = "
+                    "(SELECT json_extract(body, '$.hundredths') FROM main.records WHERE collection IN ('wallets', "
+                    "'partnerWallets') AND id = ?1 AND json_valid(body) LIMIT 1))")
+                .arg(linesOf),
+            {lost.key()});
+        if (!found || found->isEmpty())
+            return std::nullopt;
+        const QStringList& wallet = found->first();
+        const bool isRowOld = wallet[1].isEmpty() || wallet[2] == "1";
+        if (wallet[0].isEmpty() || wallet[0] >= lost.value() || !isRowOld)
+            continue;
+        if (!writer.put("unprovenWallets", lost.key(), {{"line", lost.value()}, {"salvage", stamp}}))
+            return std::nullopt;
+        marked.append(QString("  %1: its newest line %2 was lost, and the copy keeps it no further than %3")
+                          .arg(lost.key(), lost.value(), wallet[0]));
+    }
+    return marked;
+}
+
 // One kind of purchase as its two records keep it: a row for each reader and book among the records, which lists the
 // chapters bought and tells a whole book, and a record of each chapter, or of the whole book as "*", in the ledger.
 struct PurchaseKind {
@@ -948,6 +996,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     QStringList kept;
     // The wallets that disagreed with their newest lines in the ledger, and what the copy holds of each.
     QStringList settledWallets;
+    // The wallets whose newest lines were lost, which the copy does not serve.
+    QStringList unprovenWallets;
     // The purchases that the copy restored as bought, and what named each.
     QStringList restoredPurchases;
     QSet<QString> restoredKeys;
@@ -1001,6 +1051,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         const QString reportName = QString("salvage-%1.txt").arg(stamp);
         if (!copy.run("BEGIN"))
             return refused(notWritten);
+        const std::optional<QStringList> unproven = markWalletsWhoseNewestLineWasLost(copy, writer, losses, stamp);
+        unprovenWallets = unproven.value_or(QStringList());
         const std::optional<QStringList> wallets = settleWalletsWithTheirLines(copy, writer, time.toMSecsSinceEpoch());
         settledWallets = wallets.value_or(QStringList());
         const std::optional<QStringList> purchases =
@@ -1008,7 +1060,7 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         const std::optional<QStringList> paid = restorePaidChapters(copy, writer, losses, restoredKeys);
         restoredPurchases = purchases.value_or(QStringList()) + paid.value_or(QStringList());
         const bool written =
-            wallets && purchases && paid && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
+            wallets && unproven && purchases && paid && writer.put(kCounters, kUsers, {{"next", nextReader}}) &&
             writer.put(kSalvages, stamp,
                        {{"time", time.toMSecsSinceEpoch()}, {"report", reportName}, {"highestId", highest}}) &&
             writer.put(kSalvageSources, stamp, sources.get()) && copy.run("COMMIT");
@@ -1075,6 +1127,14 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
                               .arg(settledWallets.size()));
             report.append(firstLines(settledWallets, namedLimit));
         }
+        if (!unprovenWallets.isEmpty()) {
+            report.append("");
+            report.append(QString("Wallets whose newest line was lost, so that what they hold is not known (%1). Each "
+                                  "is not served, and its requests fail, until the operator sets its row and a line "
+                                  "of it and removes it from unprovenWallets:")
+                              .arg(unprovenWallets.size()));
+            report.append(firstLines(unprovenWallets, namedLimit));
+        }
         report.append("");
         report.append(
             QString("New readers are given ids from %1 on, above the highest id that the copy or any frame of "
@@ -1111,8 +1171,11 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
     const QString copy = copyOf(directory);
     const QString salvageFirst =
         QString("Salvage it first: pelio-server --data-dir %1 --salvage, then read its report").arg(directory);
-    if (!QFileInfo(copy).isFile())
+    if (!QFileInfo(copy).exists() && !QFileInfo(copy).isSymLink())
         return refused(QString("There is no salvaged copy %1. %2").arg(copy, salvageFirst));
+    // Only the file that the salvage wrote takes the database's place, never what a link leads to.
+    if (const std::optional<QString> irregular = irregularFileAmong(copy))
+        return refused(*irregular);
 
     QJsonObject sources;
     QString salvagedAt;
@@ -1148,10 +1211,11 @@ OperatorStep useSalvagedCopyOf(const QString& directory) {
                 QString("%1 is not there, nor among the files set aside beside it. %2").arg(database, salvageFirst));
     } else {
         aside = database + ".damaged";
-        const auto isTaken = [](const QString& name) {
-            return QFileInfo::exists(name) || std::ranges::any_of(kCompanions, [&](const char* suffix) {
-                       return QFileInfo::exists(name + suffix);
-                   });
+        // A link counts as taken wherever it leads, or the renaming would put the database in its place.
+        const auto lies = [](const QString& name) { return QFileInfo(name).exists() || QFileInfo(name).isSymLink(); };
+        const auto isTaken = [&](const QString& name) {
+            return lies(name) ||
+                   std::ranges::any_of(kCompanions, [&](const char* suffix) { return lies(name + suffix); });
         };
         for (int number = 2; isTaken(aside); ++number)
             aside = database + ".damaged" + QString::number(number);

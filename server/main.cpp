@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,9 +76,18 @@ std::optional<QString> lockDataDirectory(const QString& directory) {
     constexpr auto kLetGoLimit = std::chrono::seconds(2);
     constexpr auto kRetry = std::chrono::milliseconds(50);
     const QString path = directory + "/server.lock";
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The lock is the server's own file: a link in its place would have the server make or hold a file elsewhere.
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (descriptor < 0 && errno == ELOOP)
+        return QString("%1 is a symbolic link, not the server's lock: move it away").arg(path);
     if (descriptor < 0)
         return QString("cannot write %1: %2").arg(path, std::strerror(errno));
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return QString("%1 is not a plain file, not the server's lock: move it away").arg(path);
+    }
     const QDeadlineTimer deadline(kLetGoLimit);
     while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK)

@@ -162,6 +162,14 @@ TEST(BookStoreJourney, DownloadsAPreviewOnASmallEnglishScreen) {
     app.tapTab(RootTab::BookStore);
     ASSERT_TRUE(page::waitFor("#all-300"));
     page::screenshot("store-home-small");
+    // A name too long for its tile takes a second line before it is cut, and the authors under a strip stay in line.
+    EXPECT_TRUE(page::waitUntil(
+        "[...document.querySelectorAll('.tile h3')].every(name => name.scrollWidth <= name.clientWidth && "
+        "(name.scrollHeight <= name.clientHeight || name.clientHeight >= 2 * "
+        "parseFloat(getComputedStyle(name).lineHeight) - 1))"));
+    EXPECT_TRUE(
+        page::waitUntil("[...document.querySelectorAll('.strip')].every(strip => new Set([...strip.querySelectorAll("
+                        "'.tile p')].map(author => author.getBoundingClientRect().top)).size <= 1)"));
     // Every author's name is whole beside the tags, which move under it where the row is too narrow for both.
     page::evaluate("document.querySelector('#all-300').scrollIntoView()");
     EXPECT_TRUE(page::waitUntil("[...document.querySelectorAll('.facts .author')].every("
@@ -171,6 +179,21 @@ TEST(BookStoreJourney, DownloadsAPreviewOnASmallEnglishScreen) {
     page::tap("#all-300");
     ASSERT_TRUE(page::waitFor("header"));
     page::screenshot("store-cover-small");
+    // However narrow the facts under the title are, each dot between them stays on the line of the fact before it.
+    EXPECT_EQ(page::evaluate("(() => { const line = document.querySelector('header .traits'), wrong = [];"
+                             "for (let width = 60; width <= 240; width += 2) {"
+                             "  line.style.width = width + 'px';"
+                             "  for (const node of line.childNodes) {"
+                             "    if (node.nodeType !== Node.TEXT_NODE) continue;"
+                             "    const dot = document.createRange(), at = node.data.indexOf('\\u00b7');"
+                             "    dot.setStart(node, at); dot.setEnd(node, at + 1);"
+                             "    const before = node.previousSibling.getBoundingClientRect();"
+                             "    if (Math.abs(dot.getBoundingClientRect().top - before.top) > 1) wrong.push(width);"
+                             "  }"
+                             "}"
+                             "line.style.width = ''; return wrong.join(' '); })()")
+                  .toString(),
+              QString());
 
     Reachability::simulate(NetworkKind::Mobile4G);
     ui::tap("cover.download");

@@ -1,6 +1,7 @@
 #include "server/LocalServer.h"
 #include "server/OutsideTokens.h"
 #include "server/ReaderText.h"
+#include "server/ServerKeys.h"
 #include "server/SignIn.h"
 
 #include "CommonLibs/Network/HttpExchange.h"
@@ -15,6 +16,7 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -455,6 +457,26 @@ TEST(ServerPayments, AnOutsidePaymentIsCreditedOnceWhenItsScriptSays) {
     payments.reportOutsidePayment(payments.createOutsideOrder("7", "6", 600));
     payments.balanceRead("7");
     EXPECT_EQ(payments.balanceOf("7"), start + 1200);
+}
+
+// Receipts and outside orders are sealed with keys of the server's own settings, never with one of its code, and a
+// receipt sealed with any other key is refused.
+TEST(ServerPayments, SealsWithTheKeysOfItsOwnSettings) {
+    TestServer server;
+    server::Payments& payments = server.site()->payments();
+    for (const char* name : {"storeReceiptKey", "paymentServicesKey", "partnerHandOffKey", "outsideAccountKey"})
+        EXPECT_GE(serverKey(name).size(), 16) << name;
+    const auto sealOf = [](const QByteArray& content, const QByteArray& key) {
+        return QMessageAuthenticationCode::hash(content, key, QCryptographicHash::Sha256).toHex();
+    };
+    const QByteArray receipt = payments.charge("settings-1", "com.pelio.beans.6", "6");
+    const qsizetype dot = receipt.indexOf('.');
+    const QByteArray content = QByteArray::fromBase64(receipt.left(dot));
+    EXPECT_EQ(receipt.mid(dot + 1), sealOf(content, serverKey("storeReceiptKey")));
+    EXPECT_TRUE(payments.verify(receipt));
+    EXPECT_FALSE(payments.verify(receipt.left(dot + 1) + sealOf(content, "another key")));
+    EXPECT_EQ(payments.outsideOrderSeal("prepayId=1").toLatin1(),
+              sealOf("prepayId=1", serverKey("paymentServicesKey")));
 }
 
 TEST(ServerSignIn, EveryRechargeBringsMagicWaterUntilTheMonthsShareIsBought) {

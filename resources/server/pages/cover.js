@@ -174,8 +174,9 @@ render(async () => {
 
     const header = make("header", jacket(book),
         make(".about", make("h1", book.name), make("p.author", book.author),
+            // Each dot keeps to the fact before it, so that a wrapped line never starts with one.
             make("p.traits", [book.category, stateText(book), lengthText(book)].filter(Boolean)
-                .flatMap((fact, index) => [index ? " · " : "", make("span", fact)])),
+                .flatMap((fact, index) => [index ? "\u00a0· " : "", make("span", fact)])),
             make("span.price", priceMark(book))));
     paintHeader(header);
     report(book);

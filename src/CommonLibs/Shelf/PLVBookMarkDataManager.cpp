@@ -41,7 +41,8 @@ QString presetFlagKey(const QString& userId) {
     return "hasAddedPresentBook" + userId;
 }
 
-// The shipped list names no host: its covers are paths on the book server.
+// The shipped list names no host: its covers are paths on the book server. Each book carries its name and author for a
+// reader of English too, so that a shelf made before the server has answered is already in the app's language.
 QJsonArray presetBooks() {
     const QByteArray list = readFile(resourcePath("library/PresetBooks.json")).value_or(QByteArray());
     const QString host = withScheme(appConfig("innerBookServer"));
@@ -49,6 +50,10 @@ QJsonArray presetBooks() {
     QJsonArray books;
     for (const QJsonValue preset : parseJsonArray(list).value_or(QJsonArray())) {
         QJsonObject book = preset.toObject();
+        const QJsonObject english = book.take("en").toObject();
+        if (language() == Language::English)
+            for (auto word = english.begin(); word != english.end(); ++word)
+                book[word.key()] = word.value();
         book["imgUrl"] = host.isEmpty() ? QString() : host + preset["imgUrl"].toString();
         books.append(book);
     }

@@ -13,6 +13,8 @@ constexpr double kScreenContentHeight = 420;
 constexpr double kPictureSide = 160;
 constexpr double kMessageTop = 180;
 constexpr double kMessageHeight = 20;
+// The message keeps clear of the screen's edges, as the button does.
+constexpr double kMessageMargin = 20;
 constexpr double kButtonTop = 228;
 constexpr QSizeF kButtonSize{200, 44};
 constexpr double kContentHeight = kButtonTop + 44;
@@ -59,7 +61,8 @@ void PLVWebLoadErrorView::layoutSubviews() {
     const double shrink = m_fitsPage ? std::min(kPictureSide, std::max(0.0, -spare)) : 0;
     const double side = kPictureSide - shrink;
     m_picture->setFrame(QRectF(middle - side / 2, top, side, side));
-    m_message->setFrame(QRectF(0, top + kMessageTop - shrink, width(), kMessageHeight));
+    m_message->setFrame(
+        QRectF(kMessageMargin, top + kMessageTop - shrink, width() - 2 * kMessageMargin, kMessageHeight));
     m_button->setFrame(QRectF(QPointF(middle - kButtonSize.width() / 2, top + kButtonTop - shrink), kButtonSize));
 }
 

@@ -163,18 +163,31 @@ TEST(Shelf, TheBookReadLastHeadsTheListBehindThePlaceholder) {
     EXPECT_EQ(shelfData().recentBookModel()->bookID, "a");
 }
 
-TEST(Shelf, PresetsAreBooksOfTheServerAndComeOncePerUser) {
+// Named as the server names them to a reader of the app's language, before it has been asked.
+void expectPresetsAsTheServerOffersThem(bool readsEnglish) {
     TestServer server;
     EXPECT_TRUE(shelfData().addPresetBooksForUser(kDefaultUserId));
+    ASSERT_FALSE(shelfData().userBooks().isEmpty());
     for (const BookPtr& book : shelfData().userBooks()) {
         const auto site = server.site();
         const server::Book* offered = site->library().find(book->bookID);
         ASSERT_TRUE(offered);
-        EXPECT_EQ(offered->name, book->bookName);
+        const server::Book shown = offered->forReader(readsEnglish);
+        EXPECT_EQ(shown.name, book->bookName);
+        EXPECT_EQ(shown.author, book->bookAuthor);
         EXPECT_EQ(site->coverUrl(*offered), book->coverUrl);
     }
     shelfData().deleteBooks(shelfData().userBooks());
     EXPECT_FALSE(shelfData().addPresetBooksForUser(kDefaultUserId));
+}
+
+TEST(Shelf, PresetsAreBooksOfTheServerAndComeOncePerUser) {
+    expectPresetsAsTheServerOffersThem(false);
+}
+
+TEST(Shelf, PresetsAreNamedInEnglishForAReaderOfEnglish) {
+    setLanguage(Language::English);
+    expectPresetsAsTheServerOffersThem(true);
 }
 
 TEST(ShelfImport, StoresAFileUnderItsDigestAndReplacesItOnlyByABook) {

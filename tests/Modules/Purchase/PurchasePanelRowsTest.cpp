@@ -420,8 +420,8 @@ TEST(ChapterInfoCell, TurnsTheCoverIntoASmallBookBesideItsEdge) {
     EXPECT_FALSE(cover->superview());
 }
 
-// The monthly form counts months and gives the yuan with the beans in full-width brackets, without the book's edge or
-// the tag; by night the purchase form's edge is half transparent and its tag only outlined.
+// The monthly form counts months and gives the yuan with the beans in full-width brackets (plain ones in English),
+// without the book's edge or the tag; by night the purchase form's edge is half transparent and its tag only outlined.
 TEST(ChapterInfoCell, TheMonthlyFormAndTheNightColours) {
     auto mode = buyColours();
     PLVBatchBuyChapterInfoCell monthly(mode);
@@ -430,14 +430,16 @@ TEST(ChapterInfoCell, TheMonthlyFormAndTheNightColours) {
     EXPECT_EQ(monthly.cellType, buyReleatedCellType::monthBuy);
     EXPECT_EQ(monthly.chapterCountLabel()->text(), "3 " + localized("StringMonthlyOpenMonthCountTip").trimmed());
     EXPECT_EQ(runSizes(monthly.chapterCountLabel()), (QList<double>{32, 12}));
-    EXPECT_EQ(monthly.priceLabel()->text(), "19.9 " + localized("StringMonthlyUnitYuan") + QString::fromUtf8("（") +
-                                                "1990.0 " + localized("StringPurchaseUnitBookBean") +
-                                                QString::fromUtf8("）"));
+    EXPECT_EQ(monthly.priceLabel()->text(), QString::fromUtf8("19.9 元（1990.0 书豆）"));
     EXPECT_FALSE(monthly.bookCoverPage()->superview());
     EXPECT_FALSE(monthly.chapterTipLabel()->superview());
     monthly.priceExValue = 2990;
     monthly.monthUpdateBuyCountAndPrice();
     EXPECT_TRUE(monthly.priceLabel()->text().contains("2990.0 ")) << monthly.priceLabel()->text().toStdString();
+    setLanguage(Language::English);
+    monthly.monthUpdateBuyCountAndPrice();
+    EXPECT_EQ(monthly.priceLabel()->text(), "19.9 yuan (2990.0 beans)");
+    setLanguage(Language::Chinese);
 
     PLVBatchBuyChapterInfoCell chapter(mode);
     chapter.adaptDisplayMode();

@@ -1,20 +1,23 @@
 // The real server started on a few hundred damaged copies of a database that holds a real reader, who has recharged
 // four times at the store and twice by outside order, paid a partner recharge handed over to WeChat and bought a
-// chapter, beside neighbours of every size, each with its line in the ledger: bytes changed in
-// the headers of its trees, in their cell pointers, in the keys of its indexes, on the first page and in the schema;
-// links of trees and of overflow chains that loop; a free list that names pages in use; the file cut at any length;
-// leaf pages of an index swapped, a page copied over another, a row id changed; a page of the reader's money zeroed,
-// of another kind or emptied; a leaf of the records or of the ledger as it was before the last recharge; a leaf of the
-// one table over the other's root, or leaves of the two swapped; the header's page count or page size changed; frames
-// of the write-ahead log with a salt of another log, or with a byte changed, and the log's own header changed; the log
-// as it lay before the last recharge beside the newer file; a rollback journal left beside the file.
+// chapter, beside neighbours of every size, each with its line in the ledger: bytes changed in the headers of its
+// trees, in their cell pointers, in the keys of its indexes, on the first page and in the schema; links of trees and of
+// overflow chains that loop; a free list that names pages in use; the file cut at any length; leaf pages of an index
+// swapped, a page copied over another, a row id changed; a page of the reader's money zeroed, of another kind or
+// emptied; a leaf of the records or of the ledger as it was before the last recharge, or both the reader's wallet and
+// its newest line so; a leaf of the one table over the other's root, or leaves of the two swapped; the header's page
+// count or page size changed; frames of the write-ahead log with a salt of another log, or with a byte changed, and the
+// log's own header changed; the log as it lay before the last recharge beside the newer file; a rollback journal left
+// beside the file.
 // Each start either refuses, names the file and the way on and leaves every file as it was found, or serves every
 // record whole; no old receipt is credited again, and no start takes longer than ten seconds or meets a sanitizer.
 // After each refusal the operator salvages and starts on the copy: the reader's money sent again changes no balance,
-// a lost wallet never reads as a new one, and no newcomer takes an id that the damaged files name. A damaged copy that
-// fails is kept under the build's directory, for a fixture.
+// a lost wallet never reads as a new one, no newcomer takes an id that the damaged files name, and the report names a
+// log that was not the file's own and was left out. A damaged copy that fails is kept under the build's directory, for
+// a fixture.
 #include "server/killed/ServerTrial.h"
 
+#include "CommonLibs/Database/Salvage.h"
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Platform/System/Files.h"
@@ -501,6 +504,24 @@ const DamageKind kDamages[] = {
          putPage(pages.file, record, pageOf(pages.file, line));
          putPage(pages.file, line, recordLeaf);
      }},
+    // The reader's wallet and its newest lines as they were before the last recharge: the two agree, but the ledger's
+    // key index still names the newer line.
+    {"OlderWalletAndItsNewestLine", false,
+     [](Pages& pages, QRandomGenerator& random) {
+         const QByteArray& older = seeded().earlierFile;
+         QList<qsizetype> lines;
+         for (const qsizetype leaf : seeded().leaves["ledger"]) {
+             if (pageOf(older, leaf) != pageOf(pages.file, leaf) &&
+                 pageOf(pages.file, leaf).contains(("walletLines" + userId()).toUtf8()))
+                 lines.append(leaf);
+         }
+         EXPECT_FALSE(lines.isEmpty()) << "the last recharge changed a leaf of the reader's lines";
+         QList<qsizetype> pagesPutBack = tablePagesHolding(pages.file, {"wallets" + userId()});
+         if (!lines.isEmpty())
+             pagesPutBack.append(anyOf(lines, random));
+         for (const qsizetype page : pagesPutBack)
+             putPage(pages.file, page, pageOf(older, page));
+     }},
     // The log as it lay beside the file before the last recharge, copied back beside the newer file.
     {"OlderLog", false, [](Pages& pages, QRandomGenerator&) { pages.log = seeded().earlier.log; }},
     {"LogSalts", true,
@@ -541,6 +562,10 @@ qint64 highestIdNamedIn(const Pages& damaged, const Seeded& sound) {
 // newcomer takes no id that the copy or the damaged files name.
 QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, const QList<RecordRow>& expected,
                                   const Pages& damaged) {
+    // A log that lacks lines of the ledger that the file holds is not the file's own: the copy leaves it out, and the
+    // report says so.
+    const bool isForeignLog = !damaged.log.isEmpty() && !isOwnLogOf(data + kDatabase, server::Store::kLedgerName,
+                                                                    server::Store::ledgerDefinition());
     const CommandRun salvaged = runServer(data, "--salvage");
     if (salvaged.code != 0)
         return {"the salvage failed: " + salvaged.errors.right(600)};
@@ -560,6 +585,8 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, cons
     const QString report = reports.isEmpty() ? QString() : QString::fromUtf8(*readFile(data + u'/' + reports.last()));
     const QMap<QString, QString> kept = recordsOf(data);
     const qsizetype counted = QRegularExpression(R"(about (\d+) more records)").match(report).captured(1).toLongLong();
+    if (isForeignLog && !report.contains(QString("The log %1%2-wal is not the log of").arg(data, kDatabase)))
+        faults.append("the report does not name the log that the copy left out");
     QStringList unnamed;
     for (const RecordRow& row : expected) {
         const QString key = row.key.section(u'/', 0, 0) + u' ' + row.key.section(u'/', 1);

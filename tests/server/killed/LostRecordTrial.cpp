@@ -191,8 +191,9 @@ void loseAllOf(const QString& directory, Table table, const QString& collection)
     ASSERT_TRUE(removed && !removed->isEmpty()) << "no rows of " << collection.toStdString();
 }
 
-// A reader who had only recharged, whose wallet, its lines and the bill's line a salvage lost, still has money that the
-// rest names: the wallet reads as one that could not be loaded, never as a new one of 20 beans.
+// A reader who recharged at the store and by an outside order and bought a chapter, whose wallet and its lines a
+// salvage lost with every other record of that money but one, still has money that the one names: the wallet reads as
+// one that could not be loaded, never as a new one of 20 beans.
 TEST(LostWallet, WithMoneyThatAnythingNamesReadsAsDamagedNeverAsNew) {
     prepareTheApp();
     const QString prepared = scratchPath("recharged");
@@ -201,29 +202,39 @@ TEST(LostWallet, WithMoneyThatAnythingNamesReadsAsDamagedNeverAsNew) {
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(activateTheReader());
         recharge("com.pelio.beans.6", "6");
+        ASSERT_EQ(reportPaid(ordered(1, "6", false)), 1);
+        boughtChapter();
         ASSERT_FALSE(server.stop());
     }
-    const struct {
-        const char* what;
-        // Besides the wallet, its lines and its bill.
-        QList<std::pair<Table, QString>> lostToo;
-    } cases[] = {
-        {"named by the credited receipt's row and the ledger", {}},
-        {"named by the ledger alone", {{Table::Records, "creditedReceipts"}}},
+    // Every record of the reader's money, by its table and collection: under the reader's id, or naming it.
+    const QList<std::pair<Table, QString>> money{
+        {Table::Records, "billLines"},       {Table::Records, "creditedReceipts"}, {Table::Records, "outsideOrders"},
+        {Table::Records, "purchases"},       {Table::Records, "buyLogLines"},      {Table::Records, "buyRecords"},
+        {Table::Ledger, "creditedReceipts"}, {Table::Ledger, "creditedOrders"},    {Table::Ledger, "bought"},
     };
-    for (const auto& [what, lostToo] : cases) {
-        SCOPED_TRACE(what);
-        const QString data = scratchPath(QString("data-%1").arg(lostToo.size()));
+    const auto rowsOfTheReader = [](const QString& data, Table table, const QString& collection, bool isLost) {
+        SqliteConnection database(data + "/server.db");
+        return database
+            .run(QString("%1 FROM %2 WHERE collection = ?1 AND (id = ?2 OR (id > ?2 || '/' AND id < ?2 || '0') OR "
+                         "json_extract(body, '$.userId') = ?2)%3")
+                     .arg(isLost ? "DELETE" : "SELECT 1", table == Table::Records ? "records" : "ledger",
+                          isLost ? " RETURNING 1" : ""),
+                 {collection, userId()})
+            .value_or(SqliteConnection::Rows())
+            .size();
+    };
+    for (const auto& [keptTable, kept] : money) {
+        SCOPED_TRACE(QString("named by its %1 alone, %2")
+                         .arg(kept, keptTable == Table::Records ? "among the records" : "in the ledger")
+                         .toStdString());
+        const QString data = scratchPath(QString("data-%1-%2").arg(int(keptTable)).arg(kept));
         ASSERT_TRUE(copyDirectory(prepared, data));
         loseAllOf(data, Table::Records, "wallets");
         loseAllOf(data, Table::Ledger, "walletLines");
-        loseAllOf(data, Table::Records, "billLines");
-        for (const auto& [table, collection] : lostToo) {
-            const auto transaction = SqliteConnection(data + "/server.db")
-                                         .run("SELECT id FROM records WHERE collection = ?", {collection})
-                                         .value_or(SqliteConnection::Rows());
-            ASSERT_EQ(transaction.size(), 1);
-            lose(data, table, collection, transaction.first().first());
+        ASSERT_GT(rowsOfTheReader(data, keptTable, kept, false), 0) << "the reader's money has such a record";
+        for (const auto& [table, collection] : money) {
+            if (table != keptTable || collection != kept)
+                rowsOfTheReader(data, table, collection, true);
         }
         markSalvaged(data);
         ServerProcess server(data);

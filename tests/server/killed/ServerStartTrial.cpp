@@ -484,6 +484,47 @@ TEST_F(ServerStart, NoFileInTheDataDirectoryTurnsTheStartAgainstTheHost) {
         EXPECT_TRUE(QFileInfo(data + "/.server-check-AbCdEf").isSymLink()) << "not the server's to remove";
     }
     {
+        SCOPED_TRACE("a lock that is a link to a file that is not there");
+        const QString data = dataLike("lock-linked");
+        const QString elsewhere = scratchPath("lock-elsewhere");
+        QDir().mkpath(elsewhere);
+        ASSERT_TRUE(QFile::remove(data + "/server.lock"));
+        ASSERT_TRUE(QFile::link(elsewhere + "/made", data + "/server.lock"));
+        ServerProcess server(data);
+        EXPECT_FALSE(server.start());
+        EXPECT_TRUE(server.hasRefused());
+        EXPECT_TRUE(server.errors().contains(data + "/server.lock is a symbolic link"))
+            << server.errors().toStdString();
+        const CommandRun salvage = runServer(data, "--salvage");
+        EXPECT_EQ(salvage.code, 1);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "the server made nothing where the link leads";
+        EXPECT_FALSE(QFile::exists(data + "/server.salvaged.db"));
+    }
+    {
+        SCOPED_TRACE("a salvaged copy that is a link, and a link where the database would be set aside");
+        const QString data = dataLike("copy-linked");
+        ASSERT_EQ(runServer(data, "--salvage").code, 0);
+        const QString copy = data + "/server.salvaged.db";
+        const QString away = scratchPath("copy-away.db");
+        ASSERT_TRUE(QFile::rename(copy, away));
+        ASSERT_TRUE(QFile::link(away, copy));
+        const DatabaseFiles found = databaseFilesIn(data);
+        const CommandRun linked = runServer(data, "--use-salvaged");
+        EXPECT_EQ(linked.code, 1);
+        EXPECT_TRUE(linked.errors.contains(copy + " is a symbolic link")) << linked.errors.toStdString();
+        EXPECT_TRUE(databaseFilesIn(data) == found);
+        EXPECT_FALSE(QFileInfo(data + kDatabase).isSymLink());
+
+        ASSERT_TRUE(QFile::remove(copy));
+        ASSERT_TRUE(QFile::rename(away, copy));
+        const QString aside = data + kDatabase + ".damaged";
+        ASSERT_TRUE(QFile::link(scratchPath("not-there"), aside));
+        EXPECT_EQ(runServer(data, "--use-salvaged").code, 0);
+        EXPECT_TRUE(QFileInfo(aside).isSymLink()) << "the operator's link is left where it lies";
+        EXPECT_TRUE(QFileInfo(aside + "2").isFile());
+        EXPECT_TRUE(QFileInfo(data + kDatabase).isFile());
+    }
+    {
         SCOPED_TRACE("a pipe in the database's place");
         const QString data = scratchPath("piped");
         QDir().mkpath(data);

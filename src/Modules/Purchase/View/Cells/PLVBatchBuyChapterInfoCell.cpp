@@ -177,9 +177,10 @@ void PLVBatchBuyChapterInfoCell::monthUpdateBuyCountAndPrice() {
              {{QString::number(chapterCount.value_or(0)) + " ", 32}, {m_chapterCountUnit, 12}});
     m_chapterCountLabel->setCenterX(screenWidth() / 2);
     m_chapterCountLabel->setHeight(32);
-    // The yuan first, then the same price in beans in full-width brackets.
-    placePriceLine(QString::asprintf("%.1f ", priceValue) + localized("StringMonthlyUnitYuan") + QChar(0xff08) +
-                   QString::asprintf("%.1f ", priceExValue) + localized("StringPurchaseUnitBookBean") + QChar(0xff09));
+    // The yuan first, then the same price in beans in brackets: full-width ones in Chinese.
+    placePriceLine(QString::asprintf("%.1f ", priceValue) + localized("StringMonthlyUnitYuan") +
+                   localized("StringMonthlyPriceInBeans")
+                       .arg(QString::asprintf("%.1f ", priceExValue) + localized("StringPurchaseUnitBookBean")));
 }
 
 void PLVBatchBuyChapterInfoCell::setChapterTipLabelColors() {
