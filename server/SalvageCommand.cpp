@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <future>
 #include <limits>
@@ -357,21 +358,47 @@ void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QStrin
             return true;
         });
     std::ranges::sort(kept);
-    const PageScan pages = PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header), !isLogLeftOut);
     // An entry of the key index holds a row's collection, its id and its row id; those of the indexes of members
-    // hold a member and a row id.
+    // hold a member and a row id. The pages are read a piece at a time on threads of their own, each piece with its
+    // own reading of the file, while the entries of the pieces before are written, in the order of the pages.
+    struct Entry {
+        QString collection;
+        QString id;
+        bool isLookedFor = false;
+    };
+    constexpr qint64 kPagesAPiece = 2048;
+    constexpr qsizetype kPiecesAhead = 4;
+    const auto entriesOf = [&database, &header, &kept, isLogLeftOut](qint64 firstPage) {
+        std::vector<Entry> entries;
+        const PageScan pages = PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header), !isLogLeftOut);
+        pages.forEachIndexEntry(
+            [&](const QVariantList& entry) {
+                if (entry.size() != 3 || entry[0].typeId() != QMetaType::QString ||
+                    entry[1].typeId() != QMetaType::QString || entry[2].typeId() != QMetaType::LongLong)
+                    return;
+                QString collection = entry[0].toString();
+                QString id = entry[1].toString();
+                const bool isLookedFor =
+                    !std::ranges::binary_search(kept, digestOfKey(collection.toUtf8(), id.toUtf8()));
+                if (isLookedFor || isRestoredByTheKeyIndex(collection))
+                    entries.push_back({std::move(collection), std::move(id), isLookedFor});
+            },
+            firstPage, firstPage + kPagesAPiece - 1);
+        return entries;
+    };
+    const qint64 pageCount =
+        PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header), !isLogLeftOut).pageCount();
     if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT, isLookedFor INTEGER)") || !copy.run("BEGIN"))
         return;
-    pages.forEachIndexEntry([&](const QVariantList& entry) {
-        if (entry.size() != 3 || entry[0].typeId() != QMetaType::QString || entry[1].typeId() != QMetaType::QString ||
-            entry[2].typeId() != QMetaType::LongLong)
-            return;
-        const QString collection = entry[0].toString();
-        const QString id = entry[1].toString();
-        const bool isLookedFor = !std::ranges::binary_search(kept, digestOfKey(collection.toUtf8(), id.toUtf8()));
-        if (isLookedFor || isRestoredByTheKeyIndex(collection))
-            copy.run("INSERT INTO temp.indexed VALUES (?, ?, ?)", {collection, id, isLookedFor ? "1" : "0"});
-    });
+    std::deque<std::future<std::vector<Entry>>> pieces;
+    for (qint64 next = 1; next <= pageCount || !pieces.empty();) {
+        for (; next <= pageCount && pieces.size() < kPiecesAhead; next += kPagesAPiece)
+            pieces.push_back(std::async(std::launch::async, entriesOf, next));
+        for (const Entry& entry : pieces.front().get())
+            copy.run("INSERT INTO temp.indexed VALUES (?, ?, ?)",
+                     {entry.collection, entry.id, entry.isLookedFor ? "1" : "0"});
+        pieces.pop_front();
+    }
     copy.run("COMMIT");
     QStringList lacks;
     for (const QString& table : tablesOfRows(copy))
@@ -744,13 +771,20 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
         return std::nullopt;
     QStringList lines;
     for (const PurchaseKind& kind : kPurchaseKinds) {
-        // A chapter or a whole book ("*") that the reader's row holds.
-        const QString isInRow =
-            QString(
-                "EXISTS (SELECT 1 FROM main.records AS r WHERE r.collection = '%1' AND r.id = n.prefix AND CASE WHEN "
-                "NOT json_valid(r.body) THEN 0 WHEN n.chapter = '*' THEN json_extract(r.body, '$.%2') IS 1 ELSE "
-                "EXISTS (SELECT 1 FROM json_each(r.body, '$.chapters') AS c WHERE c.value = n.chapter) END)")
-                .arg(kind.rows, kind.whole);
+        // A chapter or a whole book ("*") that the reader's row holds. Each row's list is read once into a table
+        // whose columns keep the values as they are, so that each namer is one look in its index.
+        if (!copy.run("CREATE TEMP TABLE held (prefix, chapter)") ||
+            !copy.run(QString("INSERT INTO temp.held SELECT r.id, c.value FROM main.records AS r, json_each(r.body, "
+                              "'$.chapters') AS c WHERE r.collection = '%1' AND json_valid(r.body) AND c.value IS NOT "
+                              "NULL AND c.value IS NOT '*'")
+                          .arg(kind.rows)) ||
+            !copy.run(QString("INSERT INTO temp.held SELECT id, '*' FROM main.records WHERE collection = '%1' AND "
+                              "json_valid(body) AND json_extract(body, '$.%2') IS 1")
+                          .arg(kind.rows, kind.whole)) ||
+            !copy.run("CREATE INDEX temp.heldChapters ON held (prefix, chapter)"))
+            return std::nullopt;
+        const QString isInRow = "EXISTS (SELECT 1 FROM temp.held AS h WHERE h.prefix = n.prefix AND h.chapter = "
+                                "n.chapter)";
         if (!copy.run("CREATE TEMP TABLE boughtNamed (prefix TEXT, chapter TEXT, namer TEXT)"))
             return std::nullopt;
         for (const QString& namers : purchaseNamers(kind, isLedgerThere)) {
@@ -769,6 +803,7 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
                            "prefix, chapter ORDER BY prefix")
                        .arg(isLedgerThere ? inLedger : QString("0")));
         copy.run("DROP TABLE temp.boughtNamed");
+        copy.run("DROP TABLE temp.held");
 
         // Each reader's book once, with every chapter that its row lacks.
         for (qsizetype first = 0; first < lackingRows.size();) {
@@ -802,7 +837,6 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
             first = next;
         }
     }
-
     // A membership's order is the same row in both records; one that only the key index names answers as bought.
     const auto lacks = [&](const char* table, const char* alias) {
         return table == QString(Store::kLedgerName) && !isLedgerThere

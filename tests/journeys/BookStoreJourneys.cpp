@@ -8,7 +8,6 @@
 #include "Platform/System/SystemEvents.h"
 #include "Platform/Ui/Label.h"
 #include "Platform/Ui/NavigationController.h"
-#include "Platform/Ui/Screen.h"
 #include "Reader/Root/NVKRootViewController.h"
 #include "Shared/AppLinks.h"
 #include "support/AppPages.h"
@@ -30,14 +29,6 @@ QString titleOf(const QString& name) {
 bool openCover(App& app, const QString& bookID) {
     port<Navigator>().GotoBookCoverWithBid(bookID, false);
     return waitFor([&] { return app.topScreen<PLVBookCoverViewController>() != nullptr; }) && page::waitFor("header");
-}
-
-// The store's tab, whose home page the server refuses.
-bool openFailingStore(App& app) {
-    app.server.fail("/store/home", 503);
-    app.launch();
-    app.tapTab(RootTab::BookStore);
-    return app.shows("StringRetry");
 }
 
 TEST(BookStoreJourney, FindsABookAddsItAndReadsIt) {
@@ -93,7 +84,10 @@ TEST(BookStoreJourney, FindsABookAddsItAndReadsIt) {
 
 TEST(BookStoreJourney, ShowsTheErrorViewUntilThePageComes) {
     App app;
-    ASSERT_TRUE(openFailingStore(app));
+    app.server.fail("/store/home", 503);
+    app.launch();
+    app.tapTab(RootTab::BookStore);
+    ASSERT_TRUE(app.shows("StringRetry"));
     page::screenshot("store-error");
 
     app.server.hold("/store/home");
@@ -113,20 +107,6 @@ TEST(BookStoreJourney, ShowsTheErrorViewUntilThePageComes) {
     app.server.stop();
     kUserPreferDidChanged.post();
     EXPECT_TRUE(app.shows("StringRetry"));
-}
-
-// On the narrowest screen the English message keeps a margin on either side, and shrinks rather than reach the edges.
-TEST(BookStoreJourney, TheErrorMessageKeepsClearOfTheEdgesOfASmallEnglishScreen) {
-    Device::setProfile({.screenSize = {320, 568}});
-    setLanguage(Language::English);
-    App app;
-    ASSERT_TRUE(openFailingStore(app));
-    ui::screenshot("store-error-small");
-    auto* message = ui::find<Label>(localized("StringToastNotReachableError"));
-    ASSERT_TRUE(message);
-    const QRectF frame = message->screenFrame();
-    EXPECT_GE(frame.left(), 16);
-    EXPECT_LE(frame.right(), screenWidth() - 16);
 }
 
 TEST(BookStoreJourney, ReadsAfterAFailedTryAndEndsOnTheLastPage) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -279,7 +280,11 @@ ScannedTable PageScan::table(qint64 rootPage, const TakeLeaf& take) {
             m_reached.insert(number);
             QList<RowIdRange> lostCells;
             QList<ScannedRow> rows = leafRows(number, range, &lostCells);
-            const ScannedLeaf leaf{.firstRow = rowCount, .rowCount = rows.size(), .range = range, .page = number};
+            const ScannedLeaf leaf{.firstRow = rowCount,
+                                   .rowCount = rows.size(),
+                                   .range = range,
+                                   .page = number,
+                                   .isWhole = lostCells.isEmpty()};
             found.leaves.append(leaf);
             rowCount += rows.size();
             take(leaf, std::move(rows));
@@ -434,10 +439,11 @@ QList<ScannedRow> PageScan::schemaEntriesOnFirstPage() const {
     return entries;
 }
 
-void PageScan::forEachIndexEntry(const std::function<void(const QVariantList& values)>& take) const {
+void PageScan::forEachIndexEntry(const std::function<void(const QVariantList& values)>& take, qint64 firstPage,
+                                 qint64 lastPage) const {
     // An index cell keeps less of its payload on its page than a table's does.
     const qint64 mostLocal = (m_usable - 12) * 64 / 255 - 23;
-    for (qint64 number = 1; number <= m_pageCount; ++number) {
+    for (qint64 number = std::max<qint64>(firstPage, 1); number <= std::min(lastPage, m_pageCount); ++number) {
         const QByteArray bytes = page(number);
         const qsizetype header = treeHeaderOffset(number);
         if (bytes.size() <= header + 12 || m_free.contains(number))

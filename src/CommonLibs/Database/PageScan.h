@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,8 @@ struct ScannedLeaf {
     qsizetype rowCount = 0;
     RowIdRange range;
     qint64 page = 0;
+    // Whether every cell that it counts was read.
+    bool isWhole = true;
 };
 
 // What a walk through one table's tree found.
@@ -87,8 +90,10 @@ public:
     // not: a damaged pointer leaves the entry where it was.
     QList<ScannedRow> schemaEntriesOnFirstPage() const;
     // Gives the values of every entry of every index page that is not free, whichever tree it belongs to: what an index
-    // still holds of rows whose own pages are lost. An entry that runs over into overflow pages is left out.
-    void forEachIndexEntry(const std::function<void(const QVariantList& values)>& take) const;
+    // still holds of rows whose own pages are lost. An entry that runs over into overflow pages is left out. Only the
+    // pages from `firstPage` to `lastPage` are read, when given.
+    void forEachIndexEntry(const std::function<void(const QVariantList& values)>& take, qint64 firstPage = 1,
+                           qint64 lastPage = std::numeric_limits<qint64>::max()) const;
     // The rows of a frame of a log, its header and its page, when the page is a table leaf, whether or not the frame
     // carries the log's salt, its checksum holds or a commit follows it: what a log still shows of rows that were
     // written once, even where it can no longer be applied. A log's frames follow its header, each of

@@ -365,6 +365,33 @@ public:
         return copied;
     }
 
+    // Copies the `count` rows from the row id `from` on as SQLite reads them, or nothing: the rows of leaves that
+    // were read whole and that lie side by side in the tree, so that SQLite never steps past them into a page that
+    // cannot be read. Whether it copied exactly so many.
+    // The rows kept by hand before it are committed first, so that undoing it undoes nothing else, and the next ones
+    // are kept in a transaction begun again after it.
+    bool copyRun(qint64 from, qint64 count) {
+        if (!m_fresh.isInTransaction() || !m_fresh.run("COMMIT"))
+            return false;
+        const auto beginAgain = qScopeGuard([this] { m_fresh.run("BEGIN"); });
+        // In a transaction of its own: once SQLite has found the file corrupt, it cannot roll back to a savepoint.
+        if (!m_fresh.run("BEGIN"))
+            return false;
+        const bool copied =
+            m_fresh
+                .run(QString(R"(INSERT INTO main."%1" (%2) SELECT %2 FROM damaged."%1" WHERE rowid >= CAST(?1 AS )"
+                             R"(INTEGER) ORDER BY rowid LIMIT CAST(?2 AS INTEGER))")
+                         .arg(m_table, m_columns),
+                     {QString::number(from), QString::number(count)})
+                .has_value() &&
+            m_fresh.run("SELECT changes()").value_or(SqliteConnection::Rows()).value(0).value(0) ==
+                QString::number(count) &&
+            m_fresh.run("COMMIT").has_value();
+        if (m_fresh.isInTransaction())
+            m_fresh.run("ROLLBACK");
+        return copied;
+    }
+
     // The row read by hand as the texts that it is kept as, when it fits the table's columns.
     std::optional<QStringList> fitting(const ScannedRow& found) const {
         if (!fitsColumns(found, m_columnCount))
@@ -408,6 +435,16 @@ bool commitKept(SqliteConnection& fresh, bool hasBegun) {
     if (fresh.isInTransaction())
         fresh.run("ROLLBACK");
     return false;
+}
+
+// Whether the leaf holds rows, in the order of their row ids and within those that its tree gives it, as SQLite
+// steps through them.
+bool isInOrder(const ScannedLeaf& leaf, const QList<ScannedRow>& rows) {
+    if (rows.isEmpty() || rows.first().rowId < leaf.range.first || rows.last().rowId > leaf.range.last)
+        return false;
+    return std::ranges::adjacent_find(rows, [](const ScannedRow& before, const ScannedRow& after) {
+               return before.rowId >= after.rowId;
+           }) == rows.end();
 }
 
 // The row ids, each once.
@@ -734,11 +771,30 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
         const bool isKeptAsRead = copied && !isWholeOrNothing && !table.isCopiedWhole;
         const bool hasBegun = isKeptAsRead && fresh.connection().run("BEGIN").has_value();
         QList<RowIdRange> foreign;
+        // Leaves whose rows SQLite can copy as they stand, side by side, waiting to be copied in one statement; their
+        // rows are read again by hand when it cannot.
+        QList<ScannedLeaf> run;
+        qint64 runRows = 0;
+        const auto copyRun = [&] {
+            if (run.isEmpty())
+                return;
+            if (!copied->copyRun(run.first().range.first, runRows)) {
+                for (const ScannedLeaf& leaf : std::as_const(run)) {
+                    for (const ScannedRow& row : pages.rowsOfLeaf(leaf))
+                        copied->keep(row);
+                }
+            }
+            run.clear();
+            runRows = 0;
+        };
+        const auto fitsTable = [&](const ScannedRow& row) { return fitsColumns(row, table.columnCount); };
         if (table.isInSchema) {
             table.scanned = pages.table(table.rootPage, [&](const ScannedLeaf& leaf, QList<ScannedRow>&& rows) {
                 if (!table.how)
                     return;
                 if (!isOwnLeaf(table, tables, rows)) {
+                    if (hasBegun)
+                        copyRun();
                     table.hasForeignLeaves = true;
                     foreign.append(leaf.range);
                     for (ScannedRow& row : rows)
@@ -746,16 +802,27 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
                     return;
                 }
                 table.ownLeaves.append(leaf);
+                const bool isRun = hasBegun && isTriedBySqlite && leaf.isWhole && isInOrder(leaf, rows) &&
+                                   std::ranges::all_of(rows, fitsTable);
+                if (hasBegun && (!isRun || (!run.isEmpty() && (run.last().range.last == kLastRowId ||
+                                                               run.last().range.last + 1 != leaf.range.first))))
+                    copyRun();
+                if (isRun) {
+                    run.append(leaf);
+                    runRows += rows.size();
+                }
                 for (const ScannedRow& row : std::as_const(rows)) {
                     if (!isWholeOrNothing)
                         table.shown.push_back(row.rowId);
-                    if (hasBegun)
+                    if (hasBegun && !isRun)
                         copied->keep(row);
                 }
                 if (isWholeOrNothing)
                     held.append(rows);
             });
         }
+        if (hasBegun)
+            copyRun();
         table.scanned.leaves.clear();
         if (table.hasForeignLeaves)
             table.scanned.isWhole = false;
@@ -836,14 +903,12 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
         Log::warning(
             "Database",
             QString("%1 rows on pages that no table of theirs reaches could not be placed").arg(homeless.size()));
-
     // Each index in one pass once the rows are in. One that cannot be made is only left out: whoever uses the table
     // makes it again.
     for (const DamagedTable& table : tables) {
         for (const QString& index : table.how && !table.isLeftBehind ? table.how->indexes : QStringList())
             fresh.connection().run(index);
     }
-
     for (DamagedTable& table : tables) {
         if (!table.how || table.isLeftBehind || table.how->isWholeOrNothing)
             continue;

@@ -321,7 +321,7 @@ TEST_F(WebPage, KeepsNothingOfFetchedPages) {
 }
 
 // The error view is the screen's size, its content a little above the screen's middle and its message on one line,
-// shrunk where the screen is narrow; the page shows what of it falls inside.
+// clear of the screen's edges and shrunk where the screen is narrow; the page shows what of it falls inside.
 void lookAtTheErrorView(QSize screen, Language language) {
     Device::setProfile({.screenSize = screen});
     setLanguage(language);
@@ -335,8 +335,8 @@ void lookAtTheErrorView(QSize screen, Language language) {
     EXPECT_EQ(error->frame(), QRectF(0, 0, screen.width(), screen.height()));
     auto* message = ui::find<Label>(localized("StringToastNotReachableError"));
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->frame(), QRectF(0, top + 180, screen.width(), 20));
-    EXPECT_LE(message->sizeThatFits({}).width() * 0.7, screen.width()) << "shrunk, the message is whole";
+    EXPECT_EQ(message->frame(), QRectF(20, top + 180, screen.width() - 40, 20));
+    EXPECT_LE(message->sizeThatFits({}).width() * 0.7, message->width()) << "shrunk, the message is whole";
     View* retry = ui::find("web.error.retry");
     EXPECT_EQ(retry->frame(), QRectF(screen.width() / 2.0 - 100, top + 228, 200, 44));
     EXPECT_TRUE(ui::isReachable(retry));

@@ -12,10 +12,12 @@
 // Each start either refuses, names the file and the way on and leaves every file as it was found, or serves every
 // record whole; no old receipt is credited again, and no start takes longer than ten seconds or meets a sanitizer.
 // After each refusal the operator salvages and starts on the copy: the reader's money sent again changes no balance,
-// a lost wallet never reads as a new one, and no newcomer takes an id that the damaged files name. A damaged copy that
-// fails is kept under the build's directory, for a fixture.
+// a lost wallet never reads as a new one, no newcomer takes an id that the damaged files name, and the report names a
+// log that was not the file's own and was left out. A damaged copy that fails is kept under the build's directory, for
+// a fixture.
 #include "server/killed/ServerTrial.h"
 
+#include "CommonLibs/Database/Salvage.h"
 #include "CommonLibs/Database/SqliteConnection.h"
 #include "Modules/Payment/PayCodes.h"
 #include "Platform/System/Files.h"
@@ -560,6 +562,10 @@ qint64 highestIdNamedIn(const Pages& damaged, const Seeded& sound) {
 // newcomer takes no id that the copy or the damaged files name.
 QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, const QList<RecordRow>& expected,
                                   const Pages& damaged) {
+    // A log that lacks lines of the ledger that the file holds is not the file's own: the copy leaves it out, and the
+    // report says so.
+    const bool isForeignLog = !damaged.log.isEmpty() && !isOwnLogOf(data + kDatabase, server::Store::kLedgerName,
+                                                                    server::Store::ledgerDefinition());
     const CommandRun salvaged = runServer(data, "--salvage");
     if (salvaged.code != 0)
         return {"the salvage failed: " + salvaged.errors.right(600)};
@@ -579,6 +585,8 @@ QStringList faultsAfterTheSalvage(const QString& data, const Seeded& sound, cons
     const QString report = reports.isEmpty() ? QString() : QString::fromUtf8(*readFile(data + u'/' + reports.last()));
     const QMap<QString, QString> kept = recordsOf(data);
     const qsizetype counted = QRegularExpression(R"(about (\d+) more records)").match(report).captured(1).toLongLong();
+    if (isForeignLog && !report.contains(QString("The log %1%2-wal is not the log of").arg(data, kDatabase)))
+        faults.append("the report does not name the log that the copy left out");
     QStringList unnamed;
     for (const RecordRow& row : expected) {
         const QString key = row.key.section(u'/', 0, 0) + u' ' + row.key.section(u'/', 1);
