@@ -12,7 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace pelio::server {
 
@@ -279,7 +281,39 @@ std::optional<QString> MoneyCheck::disagreementOf(SqliteConnection& connection, 
         .arg(named.join("; "), count > named.size() ? "; ..." : "");
 }
 
-std::optional<qint64> MoneyCheck::takeIn(SqliteConnection& connection) {
+std::optional<bool> MoneyCheck::lacksRecords(SqliteConnection& connection, int kind) {
+    // Digests of 128 bits: two keys share one once in billions of billions of billions.
+    using Digest = std::pair<size_t, size_t>;
+    const auto digestOf = [](QByteArrayView key) { return Digest(qHash(key, 1), qHash(key, 2)); };
+    std::vector<Digest> recorded;
+    const bool isRecordedRead = connection.each(
+        QString("SELECT id FROM ledger WHERE collection = '%1'").arg(kMoney[kind].collection), [&](sqlite3_stmt* row) {
+            recorded.push_back(digestOf(textAt(row, 0)));
+            return true;
+        });
+    if (!isRecordedRead)
+        return std::nullopt;
+    bool isText = true;
+    std::vector<Digest> shown;
+    const bool isRead =
+        connection.each(QString("SELECT * FROM (%1)").arg(kMoney[kind].takenIn), [&](sqlite3_stmt* row) {
+            isText = sqlite3_column_type(row, 0) == SQLITE_TEXT;
+            shown.push_back(digestOf(textAt(row, 0)));
+            return isText;
+        });
+    if (!isText)
+        return true;
+    if (!isRead)
+        return std::nullopt;
+    // Both in order, and gone through side by side: many times sooner than a search for each.
+    std::ranges::sort(recorded);
+    std::ranges::sort(shown);
+    const auto [last, end] = std::ranges::unique(shown);
+    shown.erase(last, end);
+    return !std::ranges::includes(recorded, shown);
+}
+
+std::optional<qint64> MoneyCheck::takeIn(SqliteConnection& connection, const std::function<bool(int kind)>& isTaken) {
     const QString now = QString::number(Clock::millisecondsSinceEpoch());
     const auto changes = [&connection]() -> qint64 {
         const auto total = connection.run("SELECT total_changes()");
@@ -294,13 +328,16 @@ std::optional<qint64> MoneyCheck::takeIn(SqliteConnection& connection) {
                     connection
                         .run(QString("WITH r(k, b) AS (%2), n(t) AS (SELECT CAST(?1 AS INTEGER)) INSERT INTO ledger "
                                      "(collection, id, body, time, checksum) SELECT '%1', k, b, t, record_digest('%1', "
-                                     "k, b, t) FROM r, n WHERE true ON CONFLICT (collection, id) DO NOTHING")
+                                     "k, b, t) FROM r, n WHERE NOT EXISTS (SELECT 1 FROM ledger AS l WHERE "
+                                     "l.collection = '%1' AND l.id = k) ON CONFLICT (collection, id) DO NOTHING")
                                  .arg(collection, keysAndBodies),
                              {now})
                         .has_value();
     };
-    for (const Kind& kind : kMoney)
-        insert(kind.collection, kind.takenIn);
+    for (int kind = 0; kind < kKinds; ++kind) {
+        if (!isTaken || isTaken(kind))
+            insert(kMoney[kind].collection, kMoney[kind].takenIn);
+    }
     const qint64 taken = changes() - before;
     insert(kTakenIn, QString("SELECT '%1', json_object('records', %2)").arg(now).arg(taken));
     if (!isWritten || !connection.run("COMMIT")) {

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace pelio {
@@ -53,8 +54,14 @@ public:
     // Whether the ledger is to take in the records of the rows.
     bool isTakingIn() const { return m_isTakingIn; }
     // Writes the ledger's records of the rows that have none, in one transaction, on a connection that may write and
-    // that has record_digest(...). How many were written, or nothing when the transaction failed.
-    static std::optional<qint64> takeIn(SqliteConnection& connection);
+    // that has record_digest(...), of each kind or of those that `isTaken` gives. How many were written, or nothing
+    // when the transaction failed.
+    static std::optional<qint64> takeIn(SqliteConnection& connection,
+                                        const std::function<bool(int kind)>& isTaken = {});
+    // Whether the rows of a kind show a record that the ledger lacks, as their keys' digests and the ledger's tell; a
+    // kind that shows none is left out of takeIn(), which would otherwise look up each of its records in the ledger.
+    // Nothing when they cannot be read.
+    static std::optional<bool> lacksRecords(SqliteConnection& connection, int kind);
 
 private:
     bool m_hasLedger = false;

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -340,65 +341,185 @@ size_t digestOfKey(QByteArrayView collection, QByteArrayView id) {
     return qHashMulti(0, collection, id);
 }
 
-// What the copy restores by what the key index names, of every entry whether the copy holds its key or not.
-bool isRestoredByTheKeyIndex(const QString& collection);
+// One kind of purchase as its two records keep it: a row for each reader and book among the records, which lists the
+// chapters bought and tells a whole book, and a record of each chapter, or of the whole book as "*", in the ledger.
+struct PurchaseKind {
+    const char* rows;
+    const char* ledger;
+    const char* separator;
+    const char* whole;
+    // The kind of the bill's lines of such a purchase, which tell a whole book.
+    const char* billed;
+    // Whether the readers' purchase records list these purchases.
+    bool isInPurchaseRecords;
+};
 
-// Keys of rows that the damaged file's key index still holds, and that the copy lacks. The digests of the copy's keys
-// are held in order first, so that only the entries whose digest is not among them are looked for in the copy: two of
-// the keys share a digest of 64 bits once in billions of billions. The keys looked for stay in "temp.indexed", with
-// those of what the copy restores.
-void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const QString& database, bool isLogLeftOut) {
-    const std::optional<QByteArray> header = headerOf(database);
-    if (!header || header->size() < 100)
-        return;
-    std::vector<size_t> kept;
-    for (const QString& table : tablesOfRows(copy))
-        copy.each(QString("SELECT collection, id FROM main.%1").arg(quotedName(table)), [&kept](sqlite3_stmt* row) {
-            kept.push_back(digestOfKey(textAt(row, 0), textAt(row, 1)));
+constexpr PurchaseKind kPurchaseKinds[] = {
+    {"purchases", "bought", "/", "wholeBook", "purchase", true},
+    {"partnerBought", "partnerBought", "|", "whole", "partnerPurchase", false},
+};
+// A membership bought with beans, under its order: the same row in both.
+constexpr const char* kMembershipOrders = "membershipOrders";
+
+// A purchase as its reader's book and its chapter, or "*" for the whole book, in a digest of 128 bits: two purchases
+// share one once in billions of billions of billions, where a digest of 64 bits would let one named purchase pass for
+// another that a row holds, and be charged again.
+struct PurchaseDigest {
+    size_t first = 0;
+    size_t second = 0;
+    auto operator<=>(const PurchaseDigest&) const = default;
+};
+
+PurchaseDigest digestOfPurchase(QByteArrayView book, QByteArrayView chapter) {
+    // The book's digest seeds the chapter's, so that where the two are split counts.
+    constexpr size_t kSeeds[] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL};
+    return {qHash(chapter, qHash(book, kSeeds[0])), qHash(chapter, qHash(book, kSeeds[1]))};
+}
+
+// The purchases of one kind that its rows hold, in order.
+using HeldPurchases = std::vector<PurchaseDigest>;
+
+bool isHeld(const HeldPurchases& held, QByteArrayView book, QByteArrayView chapter) {
+    return std::ranges::binary_search(held, digestOfPurchase(book, chapter));
+}
+
+// An id of the ledger or of the key index split after its second separator, into the reader's book and the chapter:
+// nothing when it has no chapter there.
+std::optional<std::pair<QByteArrayView, QByteArrayView>> splitPurchase(QByteArrayView id, char separator) {
+    const qsizetype first = id.indexOf(separator);
+    const qsizetype second = first < 1 ? -1 : id.indexOf(separator, first + 1);
+    if (second < first + 2 || second + 1 >= id.size())
+        return std::nullopt;
+    return std::pair(id.first(second), id.sliced(second + 1));
+}
+
+// The purchases that the rows of each kind hold, in the order of kPurchaseKinds. A chapter that a row lists as other
+// than text is named by nothing, which gives chapters as text.
+using HeldPurchasesOfKinds = std::array<HeldPurchases, std::size(kPurchaseKinds)>;
+
+// Nothing when the rows cannot be read.
+std::optional<HeldPurchasesOfKinds> heldPurchasesOf(SqliteConnection& copy) {
+    HeldPurchasesOfKinds held;
+    for (size_t kind = 0; kind < held.size(); ++kind) {
+        const auto take = [&held, kind](sqlite3_stmt* row) {
+            held[kind].push_back(digestOfPurchase(textAt(row, 0), textAt(row, 1)));
             return true;
+        };
+        const PurchaseKind& of = kPurchaseKinds[kind];
+        if (!copy.each(QString("SELECT r.id, c.value FROM main.records AS r, json_each(r.body, '$.chapters') AS c "
+                               "WHERE r.collection = '%1' AND typeof(r.id) = 'text' AND json_valid(r.body) AND "
+                               "typeof(c.value) = 'text' AND c.value IS NOT '*'")
+                           .arg(of.rows),
+                       take) ||
+            !copy.each(QString("SELECT id, '*' FROM main.records WHERE collection = '%1' AND typeof(id) = 'text' AND "
+                               "json_valid(body) AND json_extract(body, '$.%2') IS 1")
+                           .arg(of.rows, of.whole),
+                       take))
+            return std::nullopt;
+        std::ranges::sort(held[kind]);
+    }
+    return held;
+}
+
+// An entry of the damaged file's key index that the salvage looks for: a key whose digest is not among the copy's, or
+// one of what the copy restores by the key index that its rows do not already hold.
+struct IndexedKey {
+    QByteArray collection;
+    QByteArray id;
+    bool isLookedFor = false;
+};
+
+// What the salvage needs of the damaged file's key index, beside the purchases that the copy's rows hold.
+struct KeyIndexReading {
+    HeldPurchasesOfKinds held;
+    std::vector<IndexedKey> keys;
+};
+
+// Whether an entry that the copy holds the key of still names a purchase or an order that the copy restores.
+bool isRestoredByItsEntry(QByteArrayView collection, QByteArrayView id, const HeldPurchasesOfKinds& held) {
+    if (collection == kMembershipOrders)
+        return true;
+    for (size_t kind = 0; kind < held.size(); ++kind) {
+        if (collection != kPurchaseKinds[kind].ledger)
+            continue;
+        const auto split = splitPurchase(id, kPurchaseKinds[kind].separator[0]);
+        return split && !isHeld(held[kind], split->first, split->second);
+    }
+    return false;
+}
+
+// Reads the damaged file's key index on threads and a connection to the copy at `path` of its own, while the caller
+// goes on with the copy's other rows; nothing when the copy cannot be read. The digests of the copy's keys are held in
+// order first, so that only the entries whose digest is not among them are looked for in the copy: two of the keys
+// share a digest of 64 bits once in billions of billions.
+std::future<std::optional<KeyIndexReading>> keyIndexBeside(const QString& path, const QString& database,
+                                                           bool isLogLeftOut) {
+    return std::async(std::launch::async, [path, database, isLogLeftOut]() -> std::optional<KeyIndexReading> {
+        // The purchases that the rows hold are read on a connection of their own, beside the digests of the keys.
+        std::future<std::optional<HeldPurchasesOfKinds>> held = std::async(std::launch::async, [path] {
+            SqliteConnection reading(path);
+            return heldPurchasesOf(reading);
         });
-    std::ranges::sort(kept);
-    // An entry of the key index holds a row's collection, its id and its row id; those of the indexes of members
-    // hold a member and a row id. The pages are read a piece at a time on threads of their own, each piece with its
-    // own reading of the file, while the entries of the pieces before are written, in the order of the pages.
-    struct Entry {
-        QString collection;
-        QString id;
-        bool isLookedFor = false;
-    };
-    constexpr qint64 kPagesAPiece = 2048;
-    constexpr qsizetype kPiecesAhead = 4;
-    const auto entriesOf = [&database, &header, &kept, isLogLeftOut](qint64 firstPage) {
-        std::vector<Entry> entries;
-        const PageScan pages = PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header), !isLogLeftOut);
-        pages.forEachIndexEntry(
-            [&](const QVariantList& entry) {
-                if (entry.size() != 3 || entry[0].typeId() != QMetaType::QString ||
-                    entry[1].typeId() != QMetaType::QString || entry[2].typeId() != QMetaType::LongLong)
-                    return;
-                QString collection = entry[0].toString();
-                QString id = entry[1].toString();
-                const bool isLookedFor =
-                    !std::ranges::binary_search(kept, digestOfKey(collection.toUtf8(), id.toUtf8()));
-                if (isLookedFor || isRestoredByTheKeyIndex(collection))
-                    entries.push_back({std::move(collection), std::move(id), isLookedFor});
-            },
-            firstPage, firstPage + kPagesAPiece - 1);
-        return entries;
-    };
-    const qint64 pageCount =
-        PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header), !isLogLeftOut).pageCount();
+        SqliteConnection copy(path);
+        std::vector<size_t> kept;
+        for (const QString& table : tablesOfRows(copy))
+            copy.each(QString("SELECT collection, id FROM main.%1").arg(quotedName(table)), [&kept](sqlite3_stmt* row) {
+                kept.push_back(digestOfKey(textAt(row, 0), textAt(row, 1)));
+                return true;
+            });
+        std::ranges::sort(kept);
+        std::optional<HeldPurchasesOfKinds> heldNow = held.get();
+        if (!heldNow)
+            return std::nullopt;
+        KeyIndexReading reading{.held = *std::move(heldNow)};
+        const std::optional<QByteArray> header = headerOf(database);
+        if (!header || header->size() < 100)
+            return reading;
+        // An entry of the key index holds a row's collection, its id and its row id; those of the indexes of members
+        // hold a member and a row id. The pages are read a piece at a time on threads of their own, each piece with
+        // its own reading of the file, and the entries of the pieces are kept in the order of the pages.
+        constexpr qint64 kPagesAPiece = 2048;
+        constexpr qsizetype kPiecesAhead = 6;
+        const auto entriesOf = [&database, &header, &kept, &reading, isLogLeftOut](qint64 firstPage) {
+            std::vector<IndexedKey> entries;
+            const PageScan pages =
+                PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header), !isLogLeftOut);
+            pages.forEachIndexEntry(
+                [&](const QVariantList& entry) {
+                    if (entry.size() != 3 || entry[0].typeId() != QMetaType::QString ||
+                        entry[1].typeId() != QMetaType::QString || entry[2].typeId() != QMetaType::LongLong)
+                        return;
+                    QByteArray collection = entry[0].toString().toUtf8();
+                    QByteArray id = entry[1].toString().toUtf8();
+                    const bool isLookedFor = !std::ranges::binary_search(kept, digestOfKey(collection, id));
+                    if (isLookedFor || isRestoredByItsEntry(collection, id, reading.held))
+                        entries.push_back({std::move(collection), std::move(id), isLookedFor});
+                },
+                firstPage, firstPage + kPagesAPiece - 1);
+            return entries;
+        };
+        const qint64 pageCount =
+            PageScan::ofFile(database, pageSizeOf(*header), reservedBytesOf(*header), !isLogLeftOut).pageCount();
+        std::deque<std::future<std::vector<IndexedKey>>> pieces;
+        for (qint64 next = 1; next <= pageCount || !pieces.empty();) {
+            for (; next <= pageCount && pieces.size() < kPiecesAhead; next += kPagesAPiece)
+                pieces.push_back(std::async(std::launch::async, entriesOf, next));
+            for (IndexedKey& entry : pieces.front().get())
+                reading.keys.push_back(std::move(entry));
+            pieces.pop_front();
+        }
+        return reading;
+    });
+}
+
+// Keys of rows that the damaged file's key index still holds, and that the copy lacks. The keys looked for stay in
+// "temp.indexed", with those of what the copy restores.
+void addLossesOfTheKeyIndex(Losses& losses, SqliteConnection& copy, const std::vector<IndexedKey>& keys) {
     if (!copy.run("CREATE TEMP TABLE indexed (collection TEXT, id TEXT, isLookedFor INTEGER)") || !copy.run("BEGIN"))
         return;
-    std::deque<std::future<std::vector<Entry>>> pieces;
-    for (qint64 next = 1; next <= pageCount || !pieces.empty();) {
-        for (; next <= pageCount && pieces.size() < kPiecesAhead; next += kPagesAPiece)
-            pieces.push_back(std::async(std::launch::async, entriesOf, next));
-        for (const Entry& entry : pieces.front().get())
-            copy.run("INSERT INTO temp.indexed VALUES (?, ?, ?)",
-                     {entry.collection, entry.id, entry.isLookedFor ? "1" : "0"});
-        pieces.pop_front();
-    }
+    for (const IndexedKey& key : keys)
+        copy.run("INSERT INTO temp.indexed VALUES (?, ?, ?)",
+                 {QString::fromUtf8(key.collection), QString::fromUtf8(key.id), key.isLookedFor ? "1" : "0"});
     copy.run("COMMIT");
     QStringList lacks;
     for (const QString& table : tablesOfRows(copy))
@@ -436,10 +557,18 @@ void addLossesOfReaders(Losses& losses, SqliteConnection& copy) {
                "('recharge', 'purchase')");
 }
 
-// Rows that the copy lacks and that a row it keeps names as paid for: a credited receipt, the book of a purchase.
-void addLossesOfPayments(Losses& losses, SqliteConnection& copy) {
-    // A table beside the records that holds the second record of each credit and purchase names the first: a receipt
-    // by its transaction, a chapter under its reader and book.
+// Rows that the copy lacks and that the second record of each credit and purchase, in a table beside the records,
+// names: a receipt by its transaction, a chapter under its reader and book.
+bool addLossesOfPaymentsInTheLedger(Losses& losses, SqliteConnection& copy) {
+    // The books that the copy has a row of, so that the ledger's many chapters are looked for only where there is
+    // none.
+    std::vector<PurchaseDigest> books;
+    if (!copy.each("SELECT id FROM main.records WHERE collection = 'purchases'", [&books](sqlite3_stmt* row) {
+            books.push_back(digestOfPurchase(textAt(row, 0), {}));
+            return true;
+        }))
+        return false;
+    std::ranges::sort(books);
     for (const QString& table : tablesOfRows(copy)) {
         if (table == Store::kTableName)
             continue;
@@ -447,20 +576,38 @@ void addLossesOfPayments(Losses& losses, SqliteConnection& copy) {
                    QString("SELECT id AS key, '%1 ' || collection || ' ' || id AS namer FROM main.%2 WHERE "
                            "collection = 'creditedReceipts'")
                        .arg(table, quotedName(table)));
-        addLacking(
-            losses, copy, "purchases",
-            QString("SELECT substr(id, 1, instr(id, '/') + instr(substr(id, instr(id, '/') + 1), '/') - 1) AS "
-                    "key, '%1 ' || collection || ' ' || id AS namer FROM main.%2 WHERE collection = 'bought' AND "
-                    "instr(id, '/') > 1 AND instr(substr(id, instr(id, '/') + 1), '/') > 1")
-                .arg(table, quotedName(table)));
+        // A chapter's book is its id up to the second separator.
+        if (!copy.run("CREATE TEMP TABLE unbooked (key TEXT, namer TEXT)") || !copy.run("BEGIN"))
+            return false;
+        const bool isRead = copy.each(
+            QString("SELECT id FROM main.%1 WHERE collection = 'bought'").arg(quotedName(table)),
+            [&](sqlite3_stmt* row) {
+                const QByteArrayView id = textAt(row, 0);
+                const qsizetype first = id.indexOf('/');
+                const qsizetype second = first < 1 ? -1 : id.indexOf('/', first + 1);
+                if (second >= first + 2 && !std::ranges::binary_search(books, digestOfPurchase(id.first(second), {})))
+                    copy.run("INSERT INTO temp.unbooked VALUES (?, ?)",
+                             {QString::fromUtf8(id.first(second)),
+                              QString("%1 bought %2").arg(table, QString::fromUtf8(id))});
+                return true;
+            });
+        if (!copy.run("COMMIT") || !isRead)
+            return false;
+        addLacking(losses, copy, "purchases", "SELECT key, namer FROM temp.unbooked");
+        copy.run("DROP TABLE temp.unbooked");
     }
-    for (const char* log : {"billLines", "buyLogLines"})
-        addLacking(losses, copy, "purchases",
-                   QString("SELECT substr(id, 1, instr(id, '/') - 1) || '/' || json_extract(body, '$.bookId') AS "
-                           "key, '%1 ' || id AS namer FROM main.records WHERE collection = '%1' AND instr(id, '/') > "
-                           "1 AND json_valid(body) AND json_extract(body, '$.bookId') IS NOT NULL AND "
-                           "json_extract(body, '$.kind') IS NOT 'partnerPurchase'")
-                       .arg(log));
+    return true;
+}
+
+// Rows that the copy lacks and that a line of the bill or of the purchase log (`log`) names as paid for: the book of a
+// purchase.
+void addLossesOfPaymentsInTheLog(Losses& losses, SqliteConnection& copy, const char* log) {
+    addLacking(losses, copy, "purchases",
+               QString("SELECT substr(id, 1, instr(id, '/') - 1) || '/' || json_extract(body, '$.bookId') AS "
+                       "key, '%1 ' || id AS namer FROM main.records WHERE collection = '%1' AND instr(id, '/') > "
+                       "1 AND json_valid(body) AND json_extract(body, '$.bookId') IS NOT NULL AND "
+                       "json_extract(body, '$.kind') IS NOT 'partnerPurchase'")
+                   .arg(log));
 }
 
 // The highest reader id that the copy's rows name, "named" or above `highestLeftOut`, or that the lost rows' keys
@@ -680,31 +827,6 @@ std::optional<QStringList> markWalletsWhoseNewestLineWasLost(SqliteConnection& c
     return marked;
 }
 
-// One kind of purchase as its two records keep it: a row for each reader and book among the records, which lists the
-// chapters bought and tells a whole book, and a record of each chapter, or of the whole book as "*", in the ledger.
-struct PurchaseKind {
-    const char* rows;
-    const char* ledger;
-    const char* separator;
-    const char* whole;
-    // The kind of the bill's lines of such a purchase, which tell a whole book.
-    const char* billed;
-    // Whether the readers' purchase records list these purchases.
-    bool isInPurchaseRecords;
-};
-
-constexpr PurchaseKind kPurchaseKinds[] = {
-    {"purchases", "bought", "/", "wholeBook", "purchase", true},
-    {"partnerBought", "partnerBought", "|", "whole", "partnerPurchase", false},
-};
-// A membership bought with beans, under its order: the same row in both.
-constexpr const char* kMembershipOrders = "membershipOrders";
-
-bool isRestoredByTheKeyIndex(const QString& collection) {
-    return collection == kMembershipOrders ||
-           std::ranges::any_of(kPurchaseKinds, [&](const PurchaseKind& kind) { return collection == kind.ledger; });
-}
-
 QString restoredLine(const QString& key, const QString& namers, const QString& what) {
     QStringList named = namers.split(QChar(31));
     named.removeDuplicates();
@@ -714,38 +836,39 @@ QString restoredLine(const QString& key, const QString& namers, const QString& w
     return line + ": restored " + what;
 }
 
-// The statements that give each purchase of the kind that something other than its row names, as its reader's book
-// ("prefix"), its chapter or "*", and what names it: its record in the ledger, the key index, a line of the bill of a
-// whole book, or the reader's purchase records (`buyRecords`), which list the chapters of each book and tell a whole
-// book. The ledger's ids are split after their second separator.
-QStringList purchaseNamers(const PurchaseKind& kind, bool hasLedger) {
-    const QString split = QString("substr(id, 1, instr(id, '%1') + instr(substr(id, instr(id, '%1') + 1), '%1') - 1) "
-                                  "AS prefix, substr(id, instr(id, '%1') + instr(substr(id, instr(id, '%1') + 1), "
-                                  "'%1') + 1) AS chapter")
-                              .arg(kind.separator);
-    const QString isSplit =
-        QString("instr(id, '%1') > 1 AND instr(substr(id, instr(id, '%1') + 1), '%1') > 1").arg(kind.separator);
-    QStringList namers{
-        QString("SELECT %1, '%2' AS namer FROM temp.indexedMoney WHERE collection = '%3' AND %4")
-            .arg(split, kKeyIndex, kind.ledger, isSplit),
-        QString("SELECT substr(id, 1, instr(id, '/') - 1) || '%1' || json_extract(body, '$.bookId') AS prefix, '*' AS "
-                "chapter, 'billLines ' || id AS namer FROM temp.billedWhole WHERE instr(id, '/') > 1 AND "
-                "json_valid(body) AND json_extract(body, '$.kind') = '%2' AND json_extract(body, '$.whole') IS 1 AND "
-                "json_extract(body, '$.bookId') IS NOT NULL")
-            .arg(kind.separator, kind.billed),
+// A statement that gives purchases of a kind that something other than their rows names, as the reader's book
+// ("prefix"), the chapter or "*", and what names it; or, where `namer` is given, the ids that name them, each split
+// after its second separator (see splitPurchase), named by `namer` and, with `isNamedById`, the id.
+struct PurchaseNamers {
+    QString sql;
+    QString namer;
+    bool isNamedById = false;
+};
+
+// What names each purchase of the kind besides its row: its record in the ledger, the key index, a line of the bill of
+// a whole book, or the reader's purchase records (`buyRecords`), which list the chapters of each book and tell a whole
+// book.
+QList<PurchaseNamers> purchaseNamers(const PurchaseKind& kind, bool hasLedger) {
+    QList<PurchaseNamers> namers{
+        {QString("SELECT id FROM temp.indexedMoney WHERE collection = '%1'").arg(kind.ledger), kKeyIndex},
+        {QString("SELECT substr(id, 1, instr(id, '/') - 1) || '%1' || json_extract(body, '$.bookId') AS prefix, '*' "
+                 "AS chapter, 'billLines ' || id AS namer FROM temp.billedWhole WHERE instr(id, '/') > 1 AND "
+                 "json_valid(body) AND json_extract(body, '$.kind') = '%2' AND json_extract(body, '$.whole') IS 1 AND "
+                 "json_extract(body, '$.bookId') IS NOT NULL")
+             .arg(kind.separator, kind.billed)},
     };
     if (hasLedger)
-        namers.append(QString("SELECT %1, 'ledger %2 ' || id AS namer FROM main.ledger WHERE collection = '%2' AND %3")
-                          .arg(split, kind.ledger, isSplit));
+        namers.append({QString("SELECT id FROM main.ledger WHERE collection = '%1'").arg(kind.ledger),
+                       QString("ledger %1 ").arg(kind.ledger), true});
     if (kind.isInPurchaseRecords) {
         const QString books = "main.records AS r, json_each(r.body) AS b";
         const QString ofBooks = "r.collection = 'buyRecords' AND json_valid(r.body) AND b.type = 'object'";
-        namers.append(QString("SELECT r.id || '%1' || b.key AS prefix, c.value AS chapter, 'buyRecords ' || r.id AS "
-                              "namer FROM %2, json_each(b.value, '$.chapterIds') AS c WHERE %3 AND c.type = 'text'")
-                          .arg(kind.separator, books, ofBooks));
-        namers.append(QString("SELECT r.id || '%1' || b.key AS prefix, '*' AS chapter, 'buyRecords ' || r.id AS namer "
-                              "FROM %2 WHERE %3 AND json_extract(b.value, '$.type') = 1")
-                          .arg(kind.separator, books, ofBooks));
+        namers.append({QString("SELECT r.id || '%1' || b.key AS prefix, c.value AS chapter, 'buyRecords ' || r.id AS "
+                               "namer FROM %2, json_each(b.value, '$.chapterIds') AS c WHERE %3 AND c.type = 'text'")
+                           .arg(kind.separator, books, ofBooks)});
+        namers.append({QString("SELECT r.id || '%1' || b.key AS prefix, '*' AS chapter, 'buyRecords ' || r.id AS namer "
+                               "FROM %2 WHERE %3 AND json_extract(b.value, '$.type') = 1")
+                           .arg(kind.separator, books, ofBooks)});
     }
     return namers;
 }
@@ -756,7 +879,7 @@ QStringList purchaseNamers(const PurchaseKind& kind, bool hasLedger) {
 // tables, so that a file of many purchases is not held in memory. What was restored, for the report, and in
 // `restored` each record restored as "collection id"; nothing when the copy could not be written.
 std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& writer, qint64 time,
-                                            QSet<QString>& restored) {
+                                            const HeldPurchasesOfKinds& held, QSet<QString>& restored) {
     const bool isLedgerThere = hasLedger(copy);
     const auto rowsOf = [&](const QString& sql) { return copy.run(sql).value_or(SqliteConnection::Rows()); };
     // The keys of purchases and orders among those of the key index, read once.
@@ -770,27 +893,43 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
                   "AND instr(body, '\"whole\":true') > 0"))
         return std::nullopt;
     QStringList lines;
-    for (const PurchaseKind& kind : kPurchaseKinds) {
-        // A chapter or a whole book ("*") that the reader's row holds. Each row's list is read once into a table
-        // whose columns keep the values as they are, so that each namer is one look in its index.
-        if (!copy.run("CREATE TEMP TABLE held (prefix, chapter)") ||
-            !copy.run(QString("INSERT INTO temp.held SELECT r.id, c.value FROM main.records AS r, json_each(r.body, "
-                              "'$.chapters') AS c WHERE r.collection = '%1' AND json_valid(r.body) AND c.value IS NOT "
-                              "NULL AND c.value IS NOT '*'")
-                          .arg(kind.rows)) ||
-            !copy.run(QString("INSERT INTO temp.held SELECT id, '*' FROM main.records WHERE collection = '%1' AND "
-                              "json_valid(body) AND json_extract(body, '$.%2') IS 1")
-                          .arg(kind.rows, kind.whole)) ||
-            !copy.run("CREATE INDEX temp.heldChapters ON held (prefix, chapter)"))
-            return std::nullopt;
-        const QString isInRow = "EXISTS (SELECT 1 FROM temp.held AS h WHERE h.prefix = n.prefix AND h.chapter = "
-                                "n.chapter)";
+    for (size_t kindIndex = 0; kindIndex < held.size(); ++kindIndex) {
+        const PurchaseKind& kind = kPurchaseKinds[kindIndex];
+        // What names a chapter or a whole book ("*") that the reader's row does not hold, in the order of its namers.
+        QList<QStringList> named;
+        for (const PurchaseNamers& namers : purchaseNamers(kind, isLedgerThere)) {
+            const auto name = [&](QByteArrayView prefix, QByteArrayView chapter, const QString& namer) {
+                if (!isHeld(held[kindIndex], prefix, chapter))
+                    named.append({QString::fromUtf8(prefix), QString::fromUtf8(chapter), namer});
+            };
+            const bool isRead =
+                namers.namer.isEmpty()
+                    ? copy.each(QString("SELECT prefix, chapter, namer FROM (%1) AS n WHERE length(n.chapter) > 0")
+                                    .arg(namers.sql),
+                                [&](sqlite3_stmt* row) {
+                                    if (sqlite3_column_type(row, 0) != SQLITE_TEXT ||
+                                        sqlite3_column_type(row, 1) != SQLITE_TEXT)
+                                        named.append({QString::fromUtf8(textAt(row, 0)),
+                                                      QString::fromUtf8(textAt(row, 1)),
+                                                      QString::fromUtf8(textAt(row, 2))});
+                                    else
+                                        name(textAt(row, 0), textAt(row, 1), QString::fromUtf8(textAt(row, 2)));
+                                    return true;
+                                })
+                    : copy.each(namers.sql, [&](sqlite3_stmt* row) {
+                          const QByteArrayView id = textAt(row, 0);
+                          if (const auto split = splitPurchase(id, kind.separator[0]))
+                              name(split->first, split->second,
+                                   namers.isNamedById ? namers.namer + QString::fromUtf8(id) : namers.namer);
+                          return true;
+                      });
+            if (!isRead)
+                return std::nullopt;
+        }
         if (!copy.run("CREATE TEMP TABLE boughtNamed (prefix TEXT, chapter TEXT, namer TEXT)"))
             return std::nullopt;
-        for (const QString& namers : purchaseNamers(kind, isLedgerThere)) {
-            if (!copy.run(QString("INSERT INTO temp.boughtNamed SELECT prefix, chapter, namer FROM (%1) AS n WHERE "
-                                  "length(n.chapter) > 0 AND NOT %2")
-                              .arg(namers, isInRow)))
+        for (const QStringList& one : std::as_const(named)) {
+            if (!copy.run("INSERT INTO temp.boughtNamed VALUES (?, ?, ?)", one))
                 return std::nullopt;
         }
         const QString inLedger =
@@ -803,7 +942,6 @@ std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& 
                            "prefix, chapter ORDER BY prefix")
                        .arg(isLedgerThere ? inLedger : QString("0")));
         copy.run("DROP TABLE temp.boughtNamed");
-        copy.run("DROP TABLE temp.held");
 
         // Each reader's book once, with every chapter that its row lacks.
         for (qsizetype first = 0; first < lackingRows.size();) {
@@ -1003,28 +1141,53 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
     QSet<QString> restoredKeys;
     {
         SqliteConnection copy(making);
+        // Nothing of it counts until it is whole and synced, under its own name: it needs neither a journal on the
+        // disk nor a sync at each commit.
+        copy.run("PRAGMA journal_mode = MEMORY");
+        copy.run("PRAGMA synchronous = OFF");
         if (!copy.run(Store::tableDefinition()))
             return refused(notWritten);
         count->keptRows -= dropRowsThatFailTheirChecks(losses, copy);
+        // The key index is read, and what the copy lacks that its payments name is looked for, each on a connection
+        // of its own beside the rest, which only reads the copy until both are in; what each look finds is added in
+        // one order.
+        std::future<std::optional<KeyIndexReading>> ofTheKeyIndexBeside =
+            keyIndexBeside(making, database, count->isLogLeftOut);
+        // The kinds of money whose rows show records that the ledger lacks, which the ledger takes in once the copy
+        // is written: read before the copy restores purchases and settles wallets, since neither gives a row a record
+        // that the ledger does not hold or gain with it, and the ledger only grows.
+        std::future<std::optional<std::vector<bool>>> lacking = std::async(std::launch::async, [&making] {
+            SqliteConnection reading(making);
+            std::vector<bool> lacks;
+            for (int kind = 0; kind < MoneyCheck::kKinds; ++kind)
+                lacks.push_back(MoneyCheck::lacksRecords(reading, kind).value_or(true));
+            return std::optional(lacks);
+        });
+        std::vector<std::future<std::optional<Losses>>> ofPayments;
+        ofPayments.push_back(lossesBeside(making, addLossesOfPaymentsInTheLedger));
+        for (const char* log : {"billLines", "buyLogLines"})
+            ofPayments.push_back(lossesBeside(making, [log](Losses& found, SqliteConnection& reading) {
+                addLossesOfPaymentsInTheLog(found, reading, log);
+                return true;
+            }));
         qint64 highestLeftOut = 0;
         if (!makeViewOfEveryRow(copy) || !makeNamed(copy, highestLeftOut))
             return refused(notWritten);
-        // What the copy lacks that its payments name is looked for on a connection of its own, beside the rest, and
-        // what each look finds is added in one order.
-        std::future<std::optional<Losses>> ofPayments =
-            lossesBeside(making, [](Losses& found, SqliteConnection& reading) {
-                addLossesOfPayments(found, reading);
-                return true;
-            });
-        Losses ofTheKeyIndex;
-        addLossesOfTheKeyIndex(ofTheKeyIndex, copy, database, count->isLogLeftOut);
         Losses ofReaders;
         addLossesOfReaders(ofReaders, copy);
-        const std::optional<Losses> ofPaid = ofPayments.get();
-        if (!ofPaid)
+        std::vector<std::optional<Losses>> ofPaid;
+        for (std::future<std::optional<Losses>>& paid : ofPayments)
+            ofPaid.push_back(paid.get());
+        const std::optional<KeyIndexReading> keyIndex = ofTheKeyIndexBeside.get();
+        if (!keyIndex || std::ranges::any_of(ofPaid, [](const std::optional<Losses>& paid) { return !paid; }))
             return refused(notWritten);
-        for (const Losses* found : std::initializer_list<const Losses*>{&ofTheKeyIndex, &ofReaders, &*ofPaid}) {
-            for (auto loss = found->begin(); loss != found->end(); ++loss)
+        Losses ofTheKeyIndex;
+        addLossesOfTheKeyIndex(ofTheKeyIndex, copy, keyIndex->keys);
+        std::vector<const Losses*> found{&ofTheKeyIndex, &ofReaders};
+        for (const std::optional<Losses>& paid : ofPaid)
+            found.push_back(&*paid);
+        for (const Losses* each : found) {
+            for (auto loss = each->begin(); loss != each->end(); ++loss)
                 losses[loss.key()].append(loss.value());
         }
         highest = highestReaderId(copy, highestLeftOut, losses);
@@ -1056,7 +1219,7 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         const std::optional<QStringList> wallets = settleWalletsWithTheirLines(copy, writer, time.toMSecsSinceEpoch());
         settledWallets = wallets.value_or(QStringList());
         const std::optional<QStringList> purchases =
-            restorePurchases(copy, writer, time.toMSecsSinceEpoch(), restoredKeys);
+            restorePurchases(copy, writer, time.toMSecsSinceEpoch(), keyIndex->held, restoredKeys);
         const std::optional<QStringList> paid = restorePaidChapters(copy, writer, losses, restoredKeys);
         restoredPurchases = purchases.value_or(QStringList()) + paid.value_or(QStringList());
         const bool written =
@@ -1066,12 +1229,15 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             writer.put(kSalvageSources, stamp, sources.get()) && copy.run("COMMIT");
         if (!written)
             return refused(notWritten);
+        // The ledger takes in
         // The ledger takes in the records of money that the copy's rows show and it lacks, as the first start on the
         // copy would otherwise do before it serves.
-        if (hasLedger(copy) && MoneyCheck(copy, true).isTakingIn() && !MoneyCheck::takeIn(copy))
-            return refused(notWritten);
+        if (hasLedger(copy) && MoneyCheck(copy, true).isTakingIn()) {
+            const std::optional<std::vector<bool>> isTaken = lacking.get();
+            if (!MoneyCheck::takeIn(copy, [&isTaken](int kind) { return !isTaken || (*isTaken)[kind]; }))
+                return refused(notWritten);
+        }
     }
-
     const qint64 lost = std::max<qint64>(0, count->shownRows - count->keptRows);
     // Those that the key index names were rows of the file; another row may name one that the file never held.
     const qint64 unnamed = std::max<qint64>(0, lost - std::ranges::count_if(losses, [](const QStringList& namers) {

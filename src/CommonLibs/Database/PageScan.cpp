@@ -329,6 +329,34 @@ ScannedTable PageScan::table(qint64 rootPage, const TakeLeaf& take) {
     return found;
 }
 
+bool PageScan::leadsToUnreadablePage(qint64 rootPage) const {
+    QSet<qint64> seen;
+    QList<qint64> waiting{rootPage};
+    while (!waiting.isEmpty()) {
+        const qint64 number = waiting.takeLast();
+        if (seen.contains(number))
+            continue;
+        seen.insert(number);
+        const QByteArray bytes = page(number);
+        const qsizetype header = treeHeaderOffset(number);
+        if (bytes.size() <= header || (bytes[header] != kTableLeaf && bytes[header] != kTableInterior))
+            return true;
+        const qsizetype pointers = header + 12;
+        if (bytes[header] == kTableLeaf || bytes.size() < pointers)
+            continue;
+        const int cells = bigEndian16(bytes, header + 3);
+        // Past a cell that cannot be read, nothing more is known.
+        for (int cell = 0; cell < cells && pointers + 2 * cell + 2 <= bytes.size(); ++cell) {
+            const qsizetype at = bigEndian16(bytes, pointers + 2 * cell);
+            if (at + 4 > bytes.size())
+                break;
+            waiting.append(bigEndian32(bytes, at));
+        }
+        waiting.append(bigEndian32(bytes, header + 8));
+    }
+    return false;
+}
+
 std::optional<qint64> PageScan::lastRowId(qint64 rootPage, qsizetype valueCount) const {
     QSet<qint64> seen;
     for (qint64 number = rootPage; !seen.contains(number) && !m_free.contains(number);) {

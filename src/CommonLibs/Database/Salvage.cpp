@@ -764,7 +764,8 @@ std::optional<SalvageCount> salvageDatabase(const QString& damagedPath, const QS
         // SQLite copies the table before its tree is walked, and the copy is undone if the walk finds another table's
         // leaf in it.
         const bool isTriedBySqlite = copied && reading.copy == ReadingCopy::Made && table.isInSchema;
-        table.isCopiedWhole = isTriedBySqlite && copied->copyWhole();
+        // SQLite is not asked to copy a table whole that it is sure to fail at, and whose copy would be undone.
+        table.isCopiedWhole = isTriedBySqlite && !pages.leadsToUnreadablePage(table.rootPage) && copied->copyWhole();
         const bool isWholeOrNothing = table.how && table.how->isWholeOrNothing;
         // The rows of a table taken whole or not at all are kept only once the walk has found all of them.
         QList<ScannedRow> held;

@@ -16,6 +16,13 @@ constexpr int kBusyTimeoutMilliseconds = 2000;
 // Every book has a table of its own, so the number of different statements has no bound.
 constexpr qsizetype kKeptStatements = 64;
 
+// Connections on threads of their own would otherwise wait for one another at every allocation, to keep SQLite's count
+// of the memory in use, which nothing here reads. Set before SQLite's first use.
+void leaveMemoryUncounted() {
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(configured);
+}
+
 QStringList currentRow(sqlite3_stmt* statement) {
     const int columns = sqlite3_column_count(statement);
     QStringList row;
@@ -52,6 +59,7 @@ bool SqliteConnection::addDigest(const char* name, int arguments, Digest digest)
 }
 
 SqliteConnection::SqliteConnection(const QString& path, Access access) {
+    leaveMemoryUncounted();
     const bool isAsFound = access == Access::ReadAsFound;
     const int flags = SQLITE_OPEN_NOMUTEX | (isAsFound ? SQLITE_OPEN_URI : 0) |
                       (access == Access::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY);
