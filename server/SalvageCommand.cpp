@@ -383,14 +383,22 @@ bool isHeld(const HeldPurchases& held, QByteArrayView book, QByteArrayView chapt
     return std::ranges::binary_search(held, digestOfPurchase(book, chapter));
 }
 
-// An id of the ledger or of the key index split after its second separator, into the reader's book and the chapter:
-// nothing when it has no chapter there.
-std::optional<std::pair<QByteArrayView, QByteArrayView>> splitPurchase(QByteArrayView id, char separator) {
+// The reader's book of a purchase's id in the ledger or the key index: the id up to its second separator, with
+// something before the first and between the two; nothing when it has no such separators.
+std::optional<QByteArrayView> bookOfPurchase(QByteArrayView id, char separator) {
     const qsizetype first = id.indexOf(separator);
     const qsizetype second = first < 1 ? -1 : id.indexOf(separator, first + 1);
-    if (second < first + 2 || second + 1 >= id.size())
+    if (second < first + 2)
         return std::nullopt;
-    return std::pair(id.first(second), id.sliced(second + 1));
+    return id.first(second);
+}
+
+// Such an id split into the reader's book and the chapter after it: nothing when it names no chapter.
+std::optional<std::pair<QByteArrayView, QByteArrayView>> splitPurchase(QByteArrayView id, char separator) {
+    const std::optional<QByteArrayView> book = bookOfPurchase(id, separator);
+    if (!book || book->size() + 1 >= id.size())
+        return std::nullopt;
+    return std::pair(*book, id.sliced(book->size() + 1));
 }
 
 // The purchases that the rows of each kind hold, in the order of kPurchaseKinds. A chapter that a row lists as other
@@ -576,19 +584,16 @@ bool addLossesOfPaymentsInTheLedger(Losses& losses, SqliteConnection& copy) {
                    QString("SELECT id AS key, '%1 ' || collection || ' ' || id AS namer FROM main.%2 WHERE "
                            "collection = 'creditedReceipts'")
                        .arg(table, quotedName(table)));
-        // A chapter's book is its id up to the second separator.
         if (!copy.run("CREATE TEMP TABLE unbooked (key TEXT, namer TEXT)") || !copy.run("BEGIN"))
             return false;
         const bool isRead = copy.each(
             QString("SELECT id FROM main.%1 WHERE collection = 'bought'").arg(quotedName(table)),
             [&](sqlite3_stmt* row) {
                 const QByteArrayView id = textAt(row, 0);
-                const qsizetype first = id.indexOf('/');
-                const qsizetype second = first < 1 ? -1 : id.indexOf('/', first + 1);
-                if (second >= first + 2 && !std::ranges::binary_search(books, digestOfPurchase(id.first(second), {})))
+                const std::optional<QByteArrayView> book = bookOfPurchase(id, '/');
+                if (book && !std::ranges::binary_search(books, digestOfPurchase(*book, {})))
                     copy.run("INSERT INTO temp.unbooked VALUES (?, ?)",
-                             {QString::fromUtf8(id.first(second)),
-                              QString("%1 bought %2").arg(table, QString::fromUtf8(id))});
+                             {QString::fromUtf8(*book), QString("%1 bought %2").arg(table, QString::fromUtf8(id))});
                 return true;
             });
         if (!copy.run("COMMIT") || !isRead)
@@ -875,9 +880,10 @@ QList<PurchaseNamers> purchaseNamers(const PurchaseKind& kind, bool hasLedger) {
 
 // Every purchase that something the copy keeps names, restored in the copy as bought, with both of its records, those
 // it lacked marked "restored", so that a chapter asked for again is answered as bought and charged no more. So is each
-// membership whose order either record or the key index names. Read and compared by SQLite in the copy's temporary
-// tables, so that a file of many purchases is not held in memory. What was restored, for the report, and in
-// `restored` each record restored as "collection id"; nothing when the copy could not be written.
+// membership whose order either record or the key index names. `held` gives what the rows held before: each namer is
+// held against it as it is read, and only what the rows lack is gathered, in the copy's temporary tables. What was
+// restored, for the report, and in `restored` each record restored as "collection id"; nothing when the copy could not
+// be written.
 std::optional<QStringList> restorePurchases(SqliteConnection& copy, CopyWriter& writer, qint64 time,
                                             const HeldPurchasesOfKinds& held, QSet<QString>& restored) {
     const bool isLedgerThere = hasLedger(copy);
@@ -1156,12 +1162,12 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         // The kinds of money whose rows show records that the ledger lacks, which the ledger takes in once the copy
         // is written: read before the copy restores purchases and settles wallets, since neither gives a row a record
         // that the ledger does not hold or gain with it, and the ledger only grows.
-        std::future<std::optional<std::vector<bool>>> lacking = std::async(std::launch::async, [&making] {
+        std::future<std::vector<bool>> lacking = std::async(std::launch::async, [&making] {
             SqliteConnection reading(making);
             std::vector<bool> lacks;
             for (int kind = 0; kind < MoneyCheck::kKinds; ++kind)
                 lacks.push_back(MoneyCheck::lacksRecords(reading, kind).value_or(true));
-            return std::optional(lacks);
+            return lacks;
         });
         std::vector<std::future<std::optional<Losses>>> ofPayments;
         ofPayments.push_back(lossesBeside(making, addLossesOfPaymentsInTheLedger));
@@ -1229,12 +1235,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
             writer.put(kSalvageSources, stamp, sources.get()) && copy.run("COMMIT");
         if (!written)
             return refused(notWritten);
-        // The ledger takes in
         // The ledger takes in the records of money that the copy's rows show and it lacks, as the first start on the
         // copy would otherwise do before it serves.
         if (hasLedger(copy) && MoneyCheck(copy, true).isTakingIn()) {
-            const std::optional<std::vector<bool>> isTaken = lacking.get();
-            if (!MoneyCheck::takeIn(copy, [&isTaken](int kind) { return !isTaken || (*isTaken)[kind]; }))
+            const std::vector<bool> isTaken = lacking.get();
+            if (!MoneyCheck::takeIn(copy, [&isTaken](int kind) { return isTaken[kind]; }))
                 return refused(notWritten);
         }
     }

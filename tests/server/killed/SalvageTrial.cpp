@@ -315,6 +315,58 @@ TEST(Salvage, EachWalletKeepsTheNewerOfItsRowAndItsNewestLine) {
     }
 }
 
+// The ledger's records of a chapter and a receipt are lost while their rows stand: the copy's ledger takes both in
+// from the rows, and counts them, so that its first start serves it and the chapter is never charged again. With
+// nothing lost, it takes in no more than the wallets' lines.
+TEST(Salvage, TheCopysLedgerTakesInWhatItsRowsShowAndItLacks) {
+    prepareTheApp();
+    const QString chapter = QString("%1/300/3004").arg(kReader);
+    // The first of the reader's two receipts.
+    const QString receipt = "trial-1";
+    const struct {
+        const char* what;
+        QStringList lost;
+    } cases[] = {
+        {"the ledger lacks a chapter and a receipt",
+         {QString("collection = 'bought' AND id = '%1'").arg(chapter),
+          QString("collection = 'creditedReceipts' AND id = '%1'").arg(receipt)}},
+        {"nothing is lost", {}},
+    };
+    for (const auto& [what, lost] : cases) {
+        SCOPED_TRACE(what);
+        const QString data = dataHolding(what, seeded().files);
+        {
+            SqliteConnection database(data + kDatabase);
+            for (const QString& record : lost) {
+                const auto removed = database.run("DELETE FROM ledger WHERE " + record + " RETURNING 1");
+                ASSERT_TRUE(removed && removed->size() == 1) << record.toStdString();
+            }
+        }
+        ASSERT_EQ(runServer(data, "--salvage").code, 0);
+        ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
+        {
+            SqliteConnection database(data + kDatabase);
+            for (const auto& [collection, id] :
+                 {std::pair<QString, QString>{"bought", chapter}, {"creditedReceipts", receipt}})
+                EXPECT_EQ(database.run("SELECT 1 FROM ledger WHERE collection = ? AND id = ?", {collection, id})
+                              .value_or(SqliteConnection::Rows())
+                              .size(),
+                          1)
+                    << id.toStdString();
+            const auto taken = database.run("SELECT json_extract(body, '$.records') FROM ledger WHERE collection = "
+                                            "'ledgerTakenIn' ORDER BY time DESC LIMIT 1");
+            ASSERT_TRUE(taken && taken->size() == 1);
+            // With the first line of each neighbour's wallet, written into the file without one.
+            EXPECT_EQ(taken->first().first().toInt(), kNeighbours + 1 + lost.size());
+        }
+        ServerProcess server(data);
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        EXPECT_NE(buy(addressedNow(seeded().purchase)), PayCode::kSuccess);
+        EXPECT_EQ(readLedger().balance, seeded().ledger.balance);
+        EXPECT_FALSE(server.stop());
+    }
+}
+
 // A phone's row names the reader whose account, wallet and bill are gone, and the counter has gone back: the next
 // visitor is given another id all the same.
 TEST(Salvage, NoVisitorIsGivenAnIdThatAPhoneStillNames) {
