@@ -314,25 +314,53 @@ void addLosses(Losses& losses, SqliteConnection& copy, const QString& sql, const
 // What names a row that was read whole enough to hold its key, but not its body: its own check fails.
 constexpr const char* kFailedCheck = "its own row, which fails its check";
 
-// Takes out of the copy the rows that fail their checks: read from a damaged page, or rotted where they lay, they
-// would have the copy refused at every start. How many there were.
-qint64 dropRowsThatFailTheirChecks(Losses& losses, SqliteConnection& copy) {
+// Takes out of the copy at `path` the rows that fail their checks: read from a damaged page, or rotted where they lay,
+// they would have the copy refused at every start. How many there were; nothing when the copy could not be read or
+// written. Each table's rows are checked in parts, each on a connection of its own, and those that fail are then taken
+// out in one statement.
+std::optional<qint64> dropRowsThatFailTheirChecks(Losses& losses, SqliteConnection& copy, const QString& path) {
     Store::addDigest(copy);
+    constexpr int kParts = 4;
     qint64 dropped = 0;
     const auto drop = [&](const QString& table, const QString& passes) {
         const auto columns = copy.run(QString("SELECT name FROM pragma_table_info('%1')").arg(table));
-        if (!columns || !columns->contains(QStringList{"checksum"}))
-            return;
-        const auto rows =
-            copy.run(QString("DELETE FROM main.%1 WHERE NOT coalesce(%2, 0) RETURNING collection || ' ' || id")
-                         .arg(table, passes));
+        if (!columns)
+            return false;
+        if (!columns->contains(QStringList{"checksum"}))
+            return true;
+        std::vector<std::future<std::optional<SqliteConnection::Rows>>> parts;
+        for (int part = 0; part < kParts; ++part)
+            parts.push_back(std::async(std::launch::async, [&path, &table, &passes, part] {
+                SqliteConnection reading(path);
+                Store::addDigest(reading);
+                return reading.run(
+                    QString("SELECT rowid FROM main.%1 WHERE abs(rowid % %2) = %3 AND NOT coalesce(%4, 0)")
+                        .arg(table)
+                        .arg(kParts)
+                        .arg(part)
+                        .arg(passes));
+            }));
+        bool isRead = copy.run("CREATE TEMP TABLE failing (row INTEGER PRIMARY KEY)").has_value();
+        for (std::future<std::optional<SqliteConnection::Rows>>& part : parts) {
+            const std::optional<SqliteConnection::Rows> failing = part.get();
+            isRead = failing && isRead;
+            for (const QStringList& row : failing.value_or(SqliteConnection::Rows()))
+                isRead = copy.run("INSERT INTO temp.failing VALUES (?)", row) && isRead;
+        }
+        const auto rows = isRead ? copy.run(QString("DELETE FROM main.%1 WHERE rowid IN (SELECT row FROM temp.failing) "
+                                                    "RETURNING collection || ' ' || id")
+                                                .arg(table))
+                                 : std::nullopt;
+        copy.run("DROP TABLE temp.failing");
         for (const QStringList& row : rows.value_or(SqliteConnection::Rows())) {
             losses[row[0]].append(kFailedCheck);
             ++dropped;
         }
+        return rows.has_value();
     };
-    drop(Store::kTableName, "checksum IS record_digest(collection, id, body)");
-    drop(Store::kLedgerName, "checksum IS record_digest(collection, id, body, time)");
+    if (!drop(Store::kTableName, "checksum IS record_digest(collection, id, body)") ||
+        !drop(Store::kLedgerName, "checksum IS record_digest(collection, id, body, time)"))
+        return std::nullopt;
     return dropped;
 }
 
@@ -468,13 +496,25 @@ std::future<std::optional<KeyIndexReading>> keyIndexBeside(const QString& path, 
             SqliteConnection reading(path);
             return heldPurchasesOf(reading);
         });
+        // The digests of each table's keys on a connection of their own too.
         SqliteConnection copy(path);
-        std::vector<size_t> kept;
+        std::vector<std::future<std::vector<size_t>>> keysOfTables;
         for (const QString& table : tablesOfRows(copy))
-            copy.each(QString("SELECT collection, id FROM main.%1").arg(quotedName(table)), [&kept](sqlite3_stmt* row) {
-                kept.push_back(digestOfKey(textAt(row, 0), textAt(row, 1)));
-                return true;
-            });
+            keysOfTables.push_back(std::async(std::launch::async, [path, table] {
+                std::vector<size_t> keys;
+                SqliteConnection reading(path);
+                reading.each(QString("SELECT collection, id FROM main.%1").arg(quotedName(table)),
+                             [&keys](sqlite3_stmt* row) {
+                                 keys.push_back(digestOfKey(textAt(row, 0), textAt(row, 1)));
+                                 return true;
+                             });
+                return keys;
+            }));
+        std::vector<size_t> kept;
+        for (std::future<std::vector<size_t>>& keys : keysOfTables) {
+            const std::vector<size_t> ofTable = keys.get();
+            kept.insert(kept.end(), ofTable.begin(), ofTable.end());
+        }
         std::ranges::sort(kept);
         std::optional<HeldPurchasesOfKinds> heldNow = held.get();
         if (!heldNow)
@@ -487,7 +527,7 @@ std::future<std::optional<KeyIndexReading>> keyIndexBeside(const QString& path, 
         // hold a member and a row id. The pages are read a piece at a time on threads of their own, each piece with
         // its own reading of the file, and the entries of the pieces are kept in the order of the pages.
         constexpr qint64 kPagesAPiece = 2048;
-        constexpr qsizetype kPiecesAhead = 6;
+        constexpr qsizetype kPiecesAhead = 8;
         const auto entriesOf = [&database, &header, &kept, &reading, isLogLeftOut](qint64 firstPage) {
             std::vector<IndexedKey> entries;
             const PageScan pages =
@@ -553,16 +593,34 @@ void addLacking(Losses& losses, SqliteConnection& copy, const QString& collectio
         losses[row[0]].append(row[1].split(QChar(31)));
 }
 
+// The lines of the bill that name a wallet that the copy lacks, as a reader's that beans were credited to or spent by,
+// in their order: each with the wallet's key. Read on a connection of their own to the copy at `path` while the caller
+// goes on; nothing when they cannot be read.
+std::future<std::optional<SqliteConnection::Rows>> billedWalletsLackedBeside(const QString& path) {
+    return std::async(std::launch::async, [path] {
+        SqliteConnection reading(path);
+        return reading.run(
+            "SELECT key, namer FROM (SELECT substr(id, 1, instr(id, '/') - 1) AS key, 'billLines ' || id AS namer FROM "
+            "main.records WHERE collection = 'billLines' AND instr(id, '/') > 1 AND json_valid(body) AND "
+            "json_extract(body, '$.kind') IN ('recharge', 'purchase')) WHERE NOT EXISTS (SELECT 1 FROM main.records AS "
+            "k WHERE k.collection = 'wallets' AND k.id = key)");
+    });
+}
+
 // Rows that the copy lacks and that a row it keeps names as its reader's: a reader's account, the wallet of a reader
-// with money. Reads "named".
-void addLossesOfReaders(Losses& losses, SqliteConnection& copy) {
+// with money. Reads "named", and `billed`, the lines of the bill that name a wallet that the copy lacks.
+void addLossesOfReaders(Losses& losses, SqliteConnection& copy, const SqliteConnection::Rows& billed) {
     addLacking(losses, copy, kUsers, "SELECT reader AS key, namer FROM temp.named");
+    if (!copy.run("CREATE TEMP TABLE billedWallets (key TEXT, namer TEXT)") || !copy.run("BEGIN"))
+        return;
+    for (const QStringList& line : billed)
+        copy.run("INSERT INTO temp.billedWallets VALUES (?, ?)", line);
+    copy.run("COMMIT");
     // Beans were credited or spent: the reader had a wallet.
     addLacking(losses, copy, "wallets",
                "SELECT reader AS key, namer FROM temp.named WHERE namer GLOB 'creditedReceipts *' UNION ALL SELECT "
-               "substr(id, 1, instr(id, '/') - 1), 'billLines ' || id FROM main.records WHERE collection = "
-               "'billLines' AND instr(id, '/') > 1 AND json_valid(body) AND json_extract(body, '$.kind') IN "
-               "('recharge', 'purchase')");
+               "key, namer FROM temp.billedWallets");
+    copy.run("DROP TABLE temp.billedWallets");
 }
 
 // Rows that the copy lacks and that the second record of each credit and purchase, in a table beside the records,
@@ -1153,7 +1211,10 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         copy.run("PRAGMA synchronous = OFF");
         if (!copy.run(Store::tableDefinition()))
             return refused(notWritten);
-        count->keptRows -= dropRowsThatFailTheirChecks(losses, copy);
+        const std::optional<qint64> failing = dropRowsThatFailTheirChecks(losses, copy, making);
+        if (!failing)
+            return refused(notWritten);
+        count->keptRows -= *failing;
         // The key index is read, and what the copy lacks that its payments name is looked for, each on a connection
         // of its own beside the rest, which only reads the copy until both are in; what each look finds is added in
         // one order.
@@ -1169,6 +1230,7 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
                 lacks.push_back(MoneyCheck::lacksRecords(reading, kind).value_or(true));
             return lacks;
         });
+        std::future<std::optional<SqliteConnection::Rows>> billedWallets = billedWalletsLackedBeside(making);
         std::vector<std::future<std::optional<Losses>>> ofPayments;
         ofPayments.push_back(lossesBeside(making, addLossesOfPaymentsInTheLedger));
         for (const char* log : {"billLines", "buyLogLines"})
@@ -1179,8 +1241,11 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         qint64 highestLeftOut = 0;
         if (!makeViewOfEveryRow(copy) || !makeNamed(copy, highestLeftOut))
             return refused(notWritten);
+        const std::optional<SqliteConnection::Rows> billed = billedWallets.get();
+        if (!billed)
+            return refused(notWritten);
         Losses ofReaders;
-        addLossesOfReaders(ofReaders, copy);
+        addLossesOfReaders(ofReaders, copy, *billed);
         std::vector<std::optional<Losses>> ofPaid;
         for (std::future<std::optional<Losses>>& paid : ofPayments)
             ofPaid.push_back(paid.get());

@@ -1,6 +1,7 @@
 #include "CommonLibs/Database/PageScan.h"
 
 #include <QFile>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <unistd.h>
@@ -60,7 +61,7 @@ std::optional<QVariantList> record(QByteArrayView body) {
     const std::optional<qint64> headerSize = varint(body, at);
     if (!headerSize || *headerSize < at || *headerSize > body.size())
         return std::nullopt;
-    QList<qint64> types;
+    QVarLengthArray<qint64, 8> types;
     while (at < *headerSize) {
         const std::optional<qint64> type = varint(body, at);
         if (!type || *type < 0)
@@ -69,6 +70,7 @@ std::optional<QVariantList> record(QByteArrayView body) {
     }
     static constexpr int kIntegerLengths[] = {0, 1, 2, 3, 4, 6, 8};
     QVariantList values;
+    values.reserve(types.size());
     qsizetype data = *headerSize;
     for (const qint64 type : types) {
         const qint64 length = type >= 12 ? (type - 12) / 2 : type == 7 ? 8 : type <= 6 ? kIntegerLengths[type] : 0;
@@ -445,8 +447,14 @@ std::optional<ScannedRow> PageScan::cellAt(QByteArrayView bytes, qsizetype at) c
     const std::optional<qint64> rowId = varint(bytes, at);
     if (!size || !rowId || *size < 0 || *size > kLargestPayload)
         return std::nullopt;
-    const std::optional<QByteArray> body = payload(bytes, at, *size);
-    std::optional<QVariantList> values = body ? record(*body) : std::nullopt;
+    // A payload that lies whole on the page is read where it lies.
+    const bool isLocal = *size <= m_usable - 35;
+    if (isLocal && at + *size > bytes.size())
+        return std::nullopt;
+    const std::optional<QByteArray> body = isLocal ? std::nullopt : payload(bytes, at, *size);
+    std::optional<QVariantList> values = isLocal ? record(bytes.sliced(at, *size))
+                                         : body  ? record(*body)
+                                                 : std::nullopt;
     if (!values)
         return std::nullopt;
     return ScannedRow{*rowId, *std::move(values)};
