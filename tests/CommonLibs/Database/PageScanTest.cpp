@@ -8,7 +8,9 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <functional>
 #include <limits>
+#include <string_view>
 
 namespace pelio::test {
 namespace {
@@ -121,6 +123,48 @@ TEST(PageScan, AWalkThroughALoopVisitsEachPageOnceAndNamesWhatItMissed) {
         EXPECT_LE(row.rowId, walked.lost.first().last) << "the stray rows are those of the lost range";
     EXPECT_EQ(walked.rows.size() + strays.size(), all) << "every row, once";
     EXPECT_NE(firstChild, made.root);
+}
+
+// A tree that leads to a page that is missing, or that is no page of a table's tree, is one that SQLite cannot read
+// whole; a loop, or a sound tree, is not taken for one.
+TEST(PageScan, TellsATreeThatLeadsToAPageThatSQLiteCannotRead) {
+    const Made made = makeDatabase();
+    const qsizetype root = (made.root - 1) * kPageSize;
+    ASSERT_EQ(made.file[root], 0x05) << "an interior root";
+    const qsizetype firstCell = root + qFromBigEndian<quint16>(made.file.constData() + root + 12);
+    const qint64 leaf = qFromBigEndian<quint32>(made.file.constData() + firstCell);
+    ASSERT_EQ(made.file[(leaf - 1) * kPageSize], 0x0d) << "a leaf under the root";
+    const struct {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        bool isUnreadable;
+    } cases[] = {
+        {"sound", [](QByteArray&) {}, false},
+        {"a leaf zeroed",
+         [&](QByteArray& file) { file.replace((leaf - 1) * kPageSize, kPageSize, QByteArray(kPageSize, 0)); }, true},
+        {"a child past the end of the file",
+         [&](QByteArray& file) {
+             qToBigEndian<quint32>(static_cast<quint32>(file.size() / kPageSize + 5), file.data() + firstCell);
+         },
+         true},
+        {"a child that is an index page", [&](QByteArray& file) { file[(leaf - 1) * kPageSize] = 0x0a; }, true},
+        {"a child that loops back to the root",
+         [&](QByteArray& file) { qToBigEndian<quint32>(static_cast<quint32>(made.root), file.data() + firstCell); },
+         false},
+    };
+    for (const auto& [what, damage, isUnreadable] : cases) {
+        SCOPED_TRACE(what);
+        QByteArray file = made.file;
+        damage(file);
+        EXPECT_EQ(PageScan(file, {}, kPageSize, 0).leadsToUnreadablePage(made.root), isUnreadable);
+        // What SQLite itself makes of the sound tree and of those it is said to fail at; the loop is left to the walk.
+        if (!isUnreadable && std::string_view(what) != "sound")
+            continue;
+        const QString path = scratchPath(QString("unreadable-%1.db").arg(QString(what).replace(' ', '-')));
+        ASSERT_TRUE(writeFileAtomically(path, file));
+        SqliteConnection database(path);
+        EXPECT_EQ(database.run("SELECT sum(length(label)) FROM t").has_value(), !isUnreadable);
+    }
 }
 
 // A byte changed in a cell pointer of the first page hides a schema entry from the walk, but not from a search of the
