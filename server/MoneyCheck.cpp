@@ -313,6 +313,15 @@ std::optional<bool> MoneyCheck::lacksRecords(SqliteConnection& connection, int k
     return !std::ranges::includes(recorded, shown);
 }
 
+std::optional<bool> MoneyCheck::lacksAnyRecord(SqliteConnection& connection, int kind) {
+    const auto found = connection.run(QString("WITH r(k, b) AS (%1) SELECT 1 FROM r WHERE NOT EXISTS (SELECT 1 FROM "
+                                              "ledger AS l WHERE l.collection = '%2' AND l.id = r.k) LIMIT 1")
+                                          .arg(kMoney[kind].takenIn, kMoney[kind].collection));
+    if (!found)
+        return std::nullopt;
+    return !found->isEmpty();
+}
+
 std::optional<qint64> MoneyCheck::takeIn(SqliteConnection& connection, const std::function<bool(int kind)>& isTaken) {
     const QString now = QString::number(Clock::millisecondsSinceEpoch());
     const auto changes = [&connection]() -> qint64 {

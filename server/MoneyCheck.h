@@ -62,6 +62,9 @@ public:
     // kind that shows none is left out of takeIn(), which would otherwise look up each of its records in the ledger.
     // Nothing when they cannot be read.
     static std::optional<bool> lacksRecords(SqliteConnection& connection, int kind);
+    // The same, by a look in the ledger for each record that the rows show: sooner for a few rows, such as those of a
+    // temporary table that stands for the records under their name.
+    static std::optional<bool> lacksAnyRecord(SqliteConnection& connection, int kind);
 
 private:
     bool m_hasLedger = false;

@@ -347,10 +347,13 @@ std::optional<qint64> dropRowsThatFailTheirChecks(Losses& losses, SqliteConnecti
             for (const QStringList& row : failing.value_or(SqliteConnection::Rows()))
                 isRead = copy.run("INSERT INTO temp.failing VALUES (?)", row) && isRead;
         }
-        const auto rows = isRead ? copy.run(QString("DELETE FROM main.%1 WHERE rowid IN (SELECT row FROM temp.failing) "
+        // A table whose rows cannot be read in parts, as one without row ids, is checked in one statement.
+        const auto rows = copy.run(isRead ? QString("DELETE FROM main.%1 WHERE rowid IN (SELECT row FROM temp.failing) "
                                                     "RETURNING collection || ' ' || id")
-                                                .arg(table))
-                                 : std::nullopt;
+                                                .arg(table)
+                                          : QString("DELETE FROM main.%1 WHERE NOT coalesce(%2, 0) RETURNING "
+                                                    "collection || ' ' || id")
+                                                .arg(table, passes));
         copy.run("DROP TABLE temp.failing");
         for (const QStringList& row : rows.value_or(SqliteConnection::Rows())) {
             losses[row[0]].append(kFailedCheck);
@@ -642,19 +645,25 @@ bool addLossesOfPaymentsInTheLedger(Losses& losses, SqliteConnection& copy) {
                    QString("SELECT id AS key, '%1 ' || collection || ' ' || id AS namer FROM main.%2 WHERE "
                            "collection = 'creditedReceipts'")
                        .arg(table, quotedName(table)));
-        if (!copy.run("CREATE TEMP TABLE unbooked (key TEXT, namer TEXT)") || !copy.run("BEGIN"))
+        // Gathered first, and written once the ledger is read.
+        QList<QStringList> unbooked;
+        const bool isRead =
+            copy.each(QString("SELECT id FROM main.%1 WHERE collection = 'bought'").arg(quotedName(table)),
+                      [&](sqlite3_stmt* row) {
+                          const QByteArrayView id = textAt(row, 0);
+                          const std::optional<QByteArrayView> book = bookOfPurchase(id, '/');
+                          if (book && !std::ranges::binary_search(books, digestOfPurchase(*book, {})))
+                              unbooked.append({QString::fromUtf8(*book),
+                                               QString("%1 bought %2").arg(table, QString::fromUtf8(id))});
+                          return true;
+                      });
+        if (!isRead || !copy.run("CREATE TEMP TABLE unbooked (key TEXT, namer TEXT)") || !copy.run("BEGIN"))
             return false;
-        const bool isRead = copy.each(
-            QString("SELECT id FROM main.%1 WHERE collection = 'bought'").arg(quotedName(table)),
-            [&](sqlite3_stmt* row) {
-                const QByteArrayView id = textAt(row, 0);
-                const std::optional<QByteArrayView> book = bookOfPurchase(id, '/');
-                if (book && !std::ranges::binary_search(books, digestOfPurchase(*book, {})))
-                    copy.run("INSERT INTO temp.unbooked VALUES (?, ?)",
-                             {QString::fromUtf8(*book), QString("%1 bought %2").arg(table, QString::fromUtf8(id))});
-                return true;
-            });
-        if (!copy.run("COMMIT") || !isRead)
+        for (const QStringList& row : std::as_const(unbooked)) {
+            if (!copy.run("INSERT INTO temp.unbooked VALUES (?, ?)", row))
+                return false;
+        }
+        if (!copy.run("COMMIT"))
             return false;
         addLacking(losses, copy, "purchases", "SELECT key, namer FROM temp.unbooked");
         copy.run("DROP TABLE temp.unbooked");
@@ -772,8 +781,12 @@ public:
                           "excluded.checksum"
                         : "INSERT INTO records (collection, id, body) VALUES (?1, ?2, ?3) ON CONFLICT (collection, id) "
                           "DO UPDATE SET body = excluded.body";
+        m_put.append({collection, id});
         return m_copy.run(sql, {collection, id, toJsonText(body)}).has_value();
     }
+
+    // The keys of the rows that it put, as collection and id, each as often as it was put.
+    const QList<QStringList>& put() const { return m_put; }
 
     // A row of the ledger, added at `time` unless the ledger holds that one already.
     bool append(const QString& collection, const QString& id, const QJsonObject& body, qint64 time) {
@@ -789,7 +802,33 @@ public:
 private:
     SqliteConnection& m_copy;
     bool m_hasChecks = false;
+    QList<QStringList> m_put;
 };
+
+// Whether the rows that the writer put into the copy show a record of money of some kind that the ledger lacks, each
+// kind in turn: they are read by themselves, as the rows that "records" names, where the others were read before they
+// were written. Nothing when they cannot be read.
+std::optional<std::vector<bool>> lackingAmongThePut(SqliteConnection& copy, const CopyWriter& writer) {
+    std::vector<bool> lacks(MoneyCheck::kKinds, false);
+    if (writer.put().isEmpty())
+        return lacks;
+    if (!copy.run("CREATE TEMP TABLE records (collection TEXT, id TEXT, body TEXT)"))
+        return std::nullopt;
+    const auto dropStandIn = qScopeGuard([&copy] { copy.run("DROP TABLE temp.records"); });
+    for (const QStringList& key : writer.put()) {
+        if (!copy.run("INSERT INTO temp.records SELECT collection, id, body FROM main.records WHERE collection = ?1 "
+                      "AND id = ?2 AND NOT EXISTS (SELECT 1 FROM temp.records WHERE collection = ?1 AND id = ?2)",
+                      key))
+            return std::nullopt;
+    }
+    for (int kind = 0; kind < MoneyCheck::kKinds; ++kind) {
+        const std::optional<bool> lacking = MoneyCheck::lacksAnyRecord(copy, kind);
+        if (!lacking)
+            return std::nullopt;
+        lacks[kind] = *lacking;
+    }
+    return lacks;
+}
 
 bool hasLedger(SqliteConnection& copy) {
     return !copy.run("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?", {Store::kLedgerName})
@@ -1221,8 +1260,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         std::future<std::optional<KeyIndexReading>> ofTheKeyIndexBeside =
             keyIndexBeside(making, database, count->isLogLeftOut);
         // The kinds of money whose rows show records that the ledger lacks, which the ledger takes in once the copy
-        // is written: read before the copy restores purchases and settles wallets, since neither gives a row a record
-        // that the ledger does not hold or gain with it, and the ledger only grows.
+        // is written: read before the copy restores purchases and settles wallets. The ledger only grows, so that a
+        // row the copy leaves as it is lacks no more then; those that it rewrites are read again once written.
         std::future<std::vector<bool>> lacking = std::async(std::launch::async, [&making] {
             SqliteConnection reading(making);
             std::vector<bool> lacks;
@@ -1281,6 +1320,8 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         // Above every id that what was kept names, so that no stranger is given a lost reader's id.
         nextReader = std::max({nextReader, counted, logged.next, highest + 1});
 
+        // Joined before the copy is written, which its reading would otherwise hold up.
+        const std::vector<bool> lacksRecords = lacking.get();
         CopyWriter writer(copy);
         const QString reportName = QString("salvage-%1.txt").arg(stamp);
         if (!copy.run("BEGIN"))
@@ -1303,8 +1344,12 @@ OperatorStep salvageDatabaseOf(const QString& directory) {
         // The ledger takes in the records of money that the copy's rows show and it lacks, as the first start on the
         // copy would otherwise do before it serves.
         if (hasLedger(copy) && MoneyCheck(copy, true).isTakingIn()) {
-            const std::vector<bool> isTaken = lacking.get();
-            if (!MoneyCheck::takeIn(copy, [&isTaken](int kind) { return isTaken[kind]; }))
+            // A row that the copy rewrote may show what its older self did not.
+            const std::optional<std::vector<bool>> lacksAmongThePut = lackingAmongThePut(copy, writer);
+            if (!lacksAmongThePut)
+                return refused(notWritten);
+            const auto isTaken = [&](int kind) { return lacksRecords[kind] || (*lacksAmongThePut)[kind]; };
+            if (!MoneyCheck::takeIn(copy, isTaken))
                 return refused(notWritten);
         }
     }

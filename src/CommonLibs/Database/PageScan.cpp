@@ -341,7 +341,10 @@ bool PageScan::leadsToUnreadablePage(qint64 rootPage) const {
         seen.insert(number);
         const QByteArray bytes = page(number);
         const qsizetype header = treeHeaderOffset(number);
-        if (bytes.size() <= header || (bytes[header] != kTableLeaf && bytes[header] != kTableInterior))
+        // A page that is not here may still be read by SQLite, under a header made afresh for the file.
+        if (bytes.size() <= header)
+            continue;
+        if (bytes[header] != kTableLeaf && bytes[header] != kTableInterior)
             return true;
         const qsizetype pointers = header + 12;
         if (bytes[header] == kTableLeaf || bytes.size() < pointers)

@@ -79,8 +79,8 @@ public:
     ScannedTable table(qint64 rootPage, const TakeLeaf& take);
     // The rows of a leaf that a walk read, read again.
     QList<ScannedRow> rowsOfLeaf(const ScannedLeaf& leaf) const;
-    // Whether the tree at `rootPage` leads, through the children of its interior pages, to a page that is not there or
-    // that is no page of a table's tree: SQLite cannot read such a table whole. The leaves are not read.
+    // Whether the tree at `rootPage` leads, through the children of its interior pages, to a page that is no page of a
+    // table's tree: SQLite cannot read such a table whole. The leaves are not read.
     bool leadsToUnreadablePage(qint64 rootPage) const;
     // The highest row id of the rows of so many values on the rightmost leaf of the tree at `rootPage`, reached from
     // its root through the rightmost child of each page: the last row that a table of growing row ids was given.

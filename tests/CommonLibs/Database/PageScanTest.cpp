@@ -125,8 +125,9 @@ TEST(PageScan, AWalkThroughALoopVisitsEachPageOnceAndNamesWhatItMissed) {
     EXPECT_NE(firstChild, made.root);
 }
 
-// A tree that leads to a page that is missing, or that is no page of a table's tree, is one that SQLite cannot read
-// whole; a loop, or a sound tree, is not taken for one.
+// A tree that leads to a page that is no page of a table's tree is one that SQLite cannot read whole; a loop, a sound
+// tree, or one that leads past the pages that the walk can read, which SQLite may read under a header of its own, is
+// not taken for one.
 TEST(PageScan, TellsATreeThatLeadsToAPageThatSQLiteCannotRead) {
     const Made made = makeDatabase();
     const qsizetype root = (made.root - 1) * kPageSize;
@@ -146,7 +147,7 @@ TEST(PageScan, TellsATreeThatLeadsToAPageThatSQLiteCannotRead) {
          [&](QByteArray& file) {
              qToBigEndian<quint32>(static_cast<quint32>(file.size() / kPageSize + 5), file.data() + firstCell);
          },
-         true},
+         false},
         {"a child that is an index page", [&](QByteArray& file) { file[(leaf - 1) * kPageSize] = 0x0a; }, true},
         {"a child that loops back to the root",
          [&](QByteArray& file) { qToBigEndian<quint32>(static_cast<quint32>(made.root), file.data() + firstCell); },

@@ -316,48 +316,67 @@ TEST(Salvage, EachWalletKeepsTheNewerOfItsRowAndItsNewestLine) {
 }
 
 // The ledger's records of a chapter and a receipt are lost while their rows stand: the copy's ledger takes both in
-// from the rows, and counts them, so that its first start serves it and the chapter is never charged again. With
-// nothing lost, it takes in no more than the wallets' lines.
+// from the rows, and counts them, so that its first start serves it and the chapter is never charged again. So is a
+// chapter that a row holds only once the copy has rewritten it: a row kept as 1.0 is written back as 1, while the
+// ledger names another chapter of the book that the row lacks. With nothing lost, it takes in no more than the
+// wallets' lines.
 TEST(Salvage, TheCopysLedgerTakesInWhatItsRowsShowAndItLacks) {
     prepareTheApp();
-    const QString chapter = QString("%1/300/3004").arg(kReader);
+    const QString book = QString("%1/300").arg(kReader);
     // The first of the reader's two receipts.
     const QString receipt = "trial-1";
+    const QString recorded = "INSERT INTO ledger (collection, id, body, time, checksum) VALUES ('bought', ?1, '{}', 1, "
+                             "record_digest('bought', ?1, '{}', 1))";
+    // Each change is a statement and its values, and changes one row.
+    using Change = std::pair<QString, QStringList>;
     const struct {
         const char* what;
-        QStringList lost;
+        QList<Change> changes;
+        QStringList taken;
     } cases[] = {
         {"the ledger lacks a chapter and a receipt",
-         {QString("collection = 'bought' AND id = '%1'").arg(chapter),
-          QString("collection = 'creditedReceipts' AND id = '%1'").arg(receipt)}},
-        {"nothing is lost", {}},
+         {{"DELETE FROM ledger WHERE collection = 'bought' AND id = ?", {book + "/3004"}},
+          {"DELETE FROM ledger WHERE collection = 'creditedReceipts' AND id = ?", {receipt}}},
+         {"bought/3004", "creditedReceipts"}},
+        {"a chapter that the rewritten row holds",
+         {{"UPDATE records SET body = b, checksum = record_digest(collection, id, b) FROM (SELECT json_set(body, "
+           "'$.chapters', json('[1.0, \"3004\"]')) AS b FROM records WHERE collection = 'purchases' AND id = ?1) "
+           "WHERE collection = 'purchases' AND id = ?1",
+           {book}},
+          {recorded, {book + "/1.0"}},
+          {recorded, {book + "/7"}}},
+         {"bought/1"}},
+        {"nothing is lost", {}, {}},
     };
-    for (const auto& [what, lost] : cases) {
+    for (const auto& [what, changes, taken] : cases) {
         SCOPED_TRACE(what);
         const QString data = dataHolding(what, seeded().files);
         {
             SqliteConnection database(data + kDatabase);
-            for (const QString& record : lost) {
-                const auto removed = database.run("DELETE FROM ledger WHERE " + record + " RETURNING 1");
-                ASSERT_TRUE(removed && removed->size() == 1) << record.toStdString();
+            server::Store::addDigest(database);
+            for (const auto& [change, values] : changes) {
+                const auto changed = database.run(change + " RETURNING 1", values);
+                ASSERT_TRUE(changed && changed->size() == 1) << change.toStdString();
             }
         }
         ASSERT_EQ(runServer(data, "--salvage").code, 0);
         ASSERT_EQ(runServer(data, "--use-salvaged").code, 0);
         {
             SqliteConnection database(data + kDatabase);
-            for (const auto& [collection, id] :
-                 {std::pair<QString, QString>{"bought", chapter}, {"creditedReceipts", receipt}})
+            for (const QString& record : taken) {
+                const QString collection = record.section(u'/', 0, 0);
+                const QString id = collection == "bought" ? book + u'/' + record.section(u'/', 1) : receipt;
                 EXPECT_EQ(database.run("SELECT 1 FROM ledger WHERE collection = ? AND id = ?", {collection, id})
                               .value_or(SqliteConnection::Rows())
                               .size(),
                           1)
                     << id.toStdString();
-            const auto taken = database.run("SELECT json_extract(body, '$.records') FROM ledger WHERE collection = "
-                                            "'ledgerTakenIn' ORDER BY time DESC LIMIT 1");
-            ASSERT_TRUE(taken && taken->size() == 1);
+            }
+            const auto counted = database.run("SELECT json_extract(body, '$.records') FROM ledger WHERE collection = "
+                                              "'ledgerTakenIn' ORDER BY time DESC LIMIT 1");
+            ASSERT_TRUE(counted && counted->size() == 1);
             // With the first line of each neighbour's wallet, written into the file without one.
-            EXPECT_EQ(taken->first().first().toInt(), kNeighbours + 1 + lost.size());
+            EXPECT_EQ(counted->first().first().toInt(), kNeighbours + 1 + taken.size());
         }
         ServerProcess server(data);
         ASSERT_TRUE(server.start()) << server.errors().toStdString();
