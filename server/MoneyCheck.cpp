@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -282,9 +283,13 @@ std::optional<QString> MoneyCheck::disagreementOf(SqliteConnection& connection, 
 }
 
 std::optional<bool> MoneyCheck::lacksRecords(SqliteConnection& connection, int kind) {
-    // Digests of 128 bits: two keys share one once in billions of billions of billions.
+    // Digests of 128 bits: two keys share one once in billions of billions of billions. Their seeds are drawn afresh
+    // each time, so that no file can be made whose keys are sure to share them.
     using Digest = std::pair<size_t, size_t>;
-    const auto digestOf = [](QByteArrayView key) { return Digest(qHash(key, 1), qHash(key, 2)); };
+    const Digest seeds(QRandomGenerator::system()->generate64(), QRandomGenerator::system()->generate64());
+    const auto digestOf = [&seeds](QByteArrayView key) {
+        return Digest(qHash(key, seeds.first), qHash(key, seeds.second));
+    };
     std::vector<Digest> recorded;
     const bool isRecordedRead = connection.each(
         QString("SELECT id FROM ledger WHERE collection = '%1'").arg(kMoney[kind].collection), [&](sqlite3_stmt* row) {

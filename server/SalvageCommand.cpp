@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtEndian>
@@ -367,9 +368,18 @@ std::optional<qint64> dropRowsThatFailTheirChecks(Losses& losses, SqliteConnecti
     return dropped;
 }
 
-// A digest of a row's key, as its bytes stand in SQLite.
+// The seeds of the digests below, drawn afresh by each process, so that no file can be made whose keys are sure to
+// share them.
+size_t seedOfDigests(int which) {
+    static const std::array<size_t, 2> seeds{size_t(QRandomGenerator::system()->generate64()),
+                                             size_t(QRandomGenerator::system()->generate64())};
+    return seeds[which];
+}
+
+// A digest of a row's key, as its bytes stand in SQLite. The collection's digest seeds the id's, so that where the two
+// are split counts.
 size_t digestOfKey(QByteArrayView collection, QByteArrayView id) {
-    return qHashMulti(0, collection, id);
+    return qHash(id, qHash(collection, seedOfDigests(0)));
 }
 
 // One kind of purchase as its two records keep it: a row for each reader and book among the records, which lists the
@@ -403,8 +413,7 @@ struct PurchaseDigest {
 
 PurchaseDigest digestOfPurchase(QByteArrayView book, QByteArrayView chapter) {
     // The book's digest seeds the chapter's, so that where the two are split counts.
-    constexpr size_t kSeeds[] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL};
-    return {qHash(chapter, qHash(book, kSeeds[0])), qHash(chapter, qHash(book, kSeeds[1]))};
+    return {qHash(chapter, qHash(book, seedOfDigests(0))), qHash(chapter, qHash(book, seedOfDigests(1)))};
 }
 
 // The purchases of one kind that its rows hold, in order.
